@@ -3,10 +3,12 @@
 
 #include "app/application.h"
 #include "app/singleinstance.h"
-#include "kit/bevel.h"
 #include "kit/classicstyle.h"
 #include "kit/messagebox.h"
 #include "main/main.h"
+#include "res/pictures.h"
+#include "settings/settingsstore.h"
+#include "shell/desktopshell.h"
 
 #include <QFileInfo>
 #include <QIcon>
@@ -21,6 +23,13 @@ QString ExecutableFileName(const char* argv0) {
     QFileInfo exe(QStringLiteral("/proc/self/exe"));
     QString target = exe.symLinkTarget();
     return QFileInfo(target.isEmpty() ? QString::fromLocal8Bit(argv0) : target).fileName();
+}
+
+// The title a window has before the program sets its own: the executable's file name cut at
+// its first ".", every character after the first in lower case.
+QString DefaultTitle(const QString& exeFileName) {
+    QString stem = exeFileName.section(QLatin1Char('.'), 0, 0);
+    return stem.left(1) + stem.mid(1).toLower();
 }
 
 // Wayland cannot place a window at a stored position: use XWayland unless the user chose.
@@ -54,22 +63,22 @@ int Run(int argc, char** argv, const std::function<void(QWidget&)>& beforeShow) 
     const QString exeName = ExecutableFileName(argv[0]);
     // No application display name: Qt would append it to every window title ("Ver情報 — …").
     // Captions are given explicitly instead.
-    QApplication::setStyle(new kit::TClassicStyle);
-    QApplication::setPalette(kit::ClassicPalette());
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/res/hopscoot.xpm")));
+    kit::InstallLook();
+    QApplication::setWindowIcon(QIcon(QString::fromLatin1(res::kProgramIcon)));
 
     app::TSingleInstance guard(exeName);
     switch (guard.Acquire()) {
         case app::TSingleInstance::Claim::Second:
             return 0;
         case app::TSingleInstance::Claim::Failed:
-            kit::ShowPlainMessage(QStringLiteral("起動に失敗しました"), app::DefaultTitle(exeName));
+            kit::ShowPlainMessage(QStringLiteral("起動に失敗しました"), DefaultTitle(exeName));
             return 0;
         case app::TSingleInstance::Claim::First:
             break;
     }
 
-    auto bar = std::make_unique<TF_main>();
+    shell::TDesktopShell desktop;
+    auto bar = std::make_unique<TF_main>(settings::SettingsPath(), desktop);
     guard.OnBringForward = [bar = bar.get()] { bar->RestoreBarWindow(); };
     if (beforeShow) beforeShow(*bar);
     bar->show();

@@ -24,13 +24,12 @@ constexpr qsizetype kMaxRequest = 64;
 constexpr qsizetype kMaxSocketPath = 100;  // sockaddr_un holds 108 bytes with its terminator
 
 // A folder only this user can enter, or empty.
-QString PrivateFolder(const QString& path, QString* error) {
+QString PrivateFolder(const QString& path) {
     const QByteArray p = QFile::encodeName(path);
     ::mkdir(p.constData(), 0700);
     struct stat st {};
     if (::lstat(p.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
         (st.st_mode & 077) != 0) {
-        if (error) *error = QStringLiteral("unsafe guard folder %1").arg(path);
         return {};
     }
     return path;
@@ -56,21 +55,15 @@ quint64 Fnv1a(const QByteArray& bytes) {
 
 }  // namespace
 
-QString DefaultTitle(const QString& exeFileName) {
-    QString stem = exeFileName.section(QLatin1Char('.'), 0, 0);
-    return stem.left(1) + stem.mid(1).toLower();
-}
-
 TSingleInstance::TSingleInstance(const QString& exeFileName, QObject* parent)
     : QObject(parent), exeFileName_(exeFileName) {}
 
 TSingleInstance::~TSingleInstance() { Release(); }
 
-QString TSingleInstance::GuardPath(const QString& exeFileName, QString* error) {
+QString TSingleInstance::GuardPath(const QString& exeFileName) {
     QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (folder.isEmpty() || !QDir::isAbsolutePath(folder)) {
-        folder =
-            PrivateFolder(QDir::tempPath() + QStringLiteral("/hopscoot-%1").arg(::getuid()), error);
+        folder = PrivateFolder(QDir::tempPath() + QStringLiteral("/hopscoot-%1").arg(::getuid()));
         if (folder.isEmpty()) return {};
     }
     const QString name = exeFileName.toLower();
@@ -81,10 +74,7 @@ QString TSingleInstance::GuardPath(const QString& exeFileName, QString* error) {
                             .arg(::getuid())
                             .arg(Fnv1a(name.toUtf8()), 16, 16, QLatin1Char('0'));
     }
-    if (QFile::encodeName(path).size() > kMaxSocketPath) {
-        if (error) *error = QStringLiteral("guard folder path too long");
-        return {};
-    }
+    if (QFile::encodeName(path).size() > kMaxSocketPath) return {};
     return path;
 }
 

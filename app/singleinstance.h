@@ -1,6 +1,7 @@
 // TSingleInstance: one running copy per executable file name and user. The guard is a local
 // socket named after the lower-cased file name; a second copy connects to it and asks the first
-// to bring its bar forward.
+// to bring its bar forward. It is a plain Unix socket, not the toolkit's local server, because
+// QtNetwork would add several megabytes of libraries to a bar that is always resident.
 #pragma once
 
 #include <QObject>
@@ -35,8 +36,8 @@ class TSingleInstance : public QObject {
     std::function<void()> OnBringForward;
 
     // The guard's socket path for `exeFileName`, creating its private folder when
-    // XDG_RUNTIME_DIR is not set. Empty, with `error` set, when no safe folder can be had.
-    static QString GuardPath(const QString& exeFileName, QString* error = nullptr);
+    // XDG_RUNTIME_DIR is not set. Empty when no safe folder can be had.
+    static QString GuardPath(const QString& exeFileName);
 
     // The request a second copy sends.
     static constexpr char kBringForward[] = "raise\n";
@@ -51,9 +52,5 @@ class TSingleInstance : public QObject {
     QSocketNotifier* notifier_ = nullptr;
     int clients_ = 0;
 };
-
-// The title a window has before the program sets its own: the executable's file name cut at
-// its first ".", every character after the first in lower case.
-QString DefaultTitle(const QString& exeFileName);
 
 }  // namespace app

@@ -1,13 +1,11 @@
 // The bar build with 1000 entries over files of many types, and the rebuild after deleting
 // entry 1 of 1000. Runs on the offscreen platform; every iteration starts with a cold icon cache.
-#include "kit/bevel.h"
 #include "kit/classicstyle.h"
 #include "main/main.h"
 #include "settings/inidocument.h"
 #include "settings/launchlist.h"
+#include "shell/fakeshell.h"
 #include "shell/fileicons.h"
-#include "shell/opener.h"
-#include "shell/shell.h"
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
@@ -20,10 +18,10 @@
 
 namespace {
 
-class ColdShell : public shell::TShell {
+// The real icons, a fresh cache for each bar; everything else recorded.
+class ColdShell : public shell::TFakeShell {
   public:
     QImage SmallIcon(const QString& path) override { return icons_.SmallIcon(path); }
-    bool Open(const QString&) override { return true; }
 
   private:
     shell::TFileIcons icons_;
@@ -79,7 +77,7 @@ void BM_BarBuild1000(benchmark::State& state) {
         Files().Reset();
         auto shell = std::make_unique<ColdShell>();
         state.ResumeTiming();
-        auto bar = std::make_unique<TF_main>(Files().ini, shell.get());
+        auto bar = std::make_unique<TF_main>(Files().ini, *shell);
         benchmark::DoNotOptimize(bar->Buttons().size());
         state.PauseTiming();
         bar.reset();
@@ -92,7 +90,7 @@ void BM_RebuildAfterDeleting1Of1000(benchmark::State& state) {
         state.PauseTiming();
         Files().Reset();
         auto shell = std::make_unique<ColdShell>();
-        auto bar = std::make_unique<TF_main>(Files().ini, shell.get());
+        auto bar = std::make_unique<TF_main>(Files().ini, *shell);
         QAction* first = bar->Delete1->menu()->actions().constFirst();
         state.ResumeTiming();
         bar->ButtonDelete(first);
@@ -114,8 +112,7 @@ BENCHMARK(BM_RebuildAfterDeleting1Of1000)
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    QApplication::setStyle(new kit::TClassicStyle);
-    QApplication::setPalette(kit::ClassicPalette());
+    kit::InstallLook();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -29,12 +29,13 @@ void Spill(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
-// The benchmark's files live beside the binary, on the disk a settings file would use, unless
-// HOPSCOOT_BENCH_DIR names another folder.
+// The benchmark's files live beside the binary (in the build tree, on the disk a settings file
+// would use), unless HOPSCOOT_BENCH_DIR names another folder.
 const std::string& Folder() {
     static const std::string folder = [] {
         const char* env = std::getenv("HOPSCOOT_BENCH_DIR");
-        std::string base = env ? env : std::filesystem::current_path().string();
+        std::string base =
+            env ? env : std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
         std::string dir = base + "/settings-bench";
         std::filesystem::create_directories(dir);
         return dir;

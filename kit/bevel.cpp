@@ -1,4 +1,4 @@
-// Bevel rings and the classic palette.
+// Bevel rings, the classic palette and TBevel.
 #include "kit/bevel.h"
 
 #include <QPainter>
@@ -56,6 +56,25 @@ QPalette ClassicPalette() {
     pal.setColor(QPalette::Disabled, QPalette::WindowText, kGray);
     pal.setColor(QPalette::Disabled, QPalette::ButtonText, kGray);
     return pal;
+}
+
+TBevel::TBevel(QWidget* parent) : TControl(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TBevel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect r = rect();
+    if (Shape == TShapeKind::Box) {
+        DrawBevelRing(p, r, Style, palette());
+        return;
+    }
+    // An etched frame: a ring in one colour, then one pixel in and down a ring in the other.
+    const QColor light = palette().color(QPalette::Light), dark = palette().color(QPalette::Dark);
+    const QColor first = Style == TBevelCut::Raised ? dark : light;
+    const QColor second = Style == TBevelCut::Raised ? light : dark;
+    DrawRing(p, r.adjusted(0, 0, -1, -1), first, first);
+    DrawRing(p, r.adjusted(1, 1, 0, 0), second, second);
 }
 
 }  // namespace kit

@@ -1,5 +1,7 @@
-// Bevel rings and the colours they are drawn with.
+// Bevel rings, the colours they are drawn with, and TBevel, the control that is only a bevel.
 #pragma once
+
+#include "kit/control.h"
 
 #include <QColor>
 #include <QFont>
@@ -31,5 +33,19 @@ QFont WindowFont(int pixels, bool bold = false, bool italic = false);
 // The classic desktop palette the program's windows are drawn with: silver faces, white
 // highlight, gray shadow, black dark shadow.
 QPalette ClassicPalette();
+
+// TBevel: a bevel without a fill. Box: one ring (raised or lowered). Frame: an etched frame, a
+// ring and a second ring of the opposite cut one pixel in and down.
+class TBevel : public TControl {
+  public:
+    enum class TShapeKind { Box, Frame };
+    explicit TBevel(QWidget* parent);
+
+    TShapeKind Shape = TShapeKind::Box;
+    TBevelCut Style = TBevelCut::Lowered;
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+};
 
 }  // namespace kit

@@ -4,6 +4,7 @@
 #include "kit/bevel.h"
 #include "kit/image.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
@@ -83,6 +84,11 @@ QIcon MenuPicture(const QImage& picture) {
         p.drawImage((kCell - pic.width()) / 2, (kCell - pic.height()) / 2, pic);
     }
     return QIcon(QPixmap::fromImage(cell));
+}
+
+void InstallLook() {
+    QApplication::setStyle(new TClassicStyle);
+    QApplication::setPalette(ClassicPalette());
 }
 
 }  // namespace kit

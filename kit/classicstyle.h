@@ -28,4 +28,8 @@ class TClassicStyle : public QProxyStyle {
 // pixel transparent. A null picture gives an empty cell: the item is still drawn as pictured.
 QIcon MenuPicture(const QImage& picture);
 
+// Installs the program's look on the running application: TClassicStyle and the classic
+// palette. Everything that draws the program's windows calls it before making one.
+void InstallLook();
+
 }  // namespace kit

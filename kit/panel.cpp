@@ -26,23 +26,4 @@ void TPanel::paintEvent(QPaintEvent*) {
     }
 }
 
-TBevel::TBevel(QWidget* parent) : TControl(parent) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void TBevel::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    const QRect r = rect();
-    if (Shape == TShapeKind::Box) {
-        DrawBevelRing(p, r, Style, palette());
-        return;
-    }
-    // An etched frame: a ring in one colour, then one pixel in and down a ring in the other.
-    const QColor light = palette().color(QPalette::Light), dark = palette().color(QPalette::Dark);
-    const QColor first = Style == TBevelCut::Raised ? dark : light;
-    const QColor second = Style == TBevelCut::Raised ? light : dark;
-    DrawRing(p, r.adjusted(0, 0, -1, -1), first, first);
-    DrawRing(p, r.adjusted(1, 1, 0, 0), second, second);
-}
-
 }  // namespace kit

@@ -4,20 +4,14 @@
 #include "kit/classicstyle.h"
 #include "kit/guard.h"
 #include "kit/messagebox.h"
+#include "res/pictures.h"
 #include "settings/launchlist.h"
-#include "shell/autostart.h"
-#include "shell/pickers.h"
-#include "shell/shell.h"
-#include "shell/trayicon.h"
-#include "shell/x11windowhints.h"
 #include "ver/ver.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QCursor>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QWindow>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -64,10 +58,8 @@ QImage GlyphFor(const QImage& icon, const QString& name, const QImage& desktop,
 
 }  // namespace
 
-TF_main::TF_main(const std::string& settingsPath, shell::TShell* desktop)
-    : kit::TForm(nullptr),
-      store_(settingsPath),
-      shell_(desktop ? desktop : &shell::DesktopShell()) {
+TF_main::TF_main(const std::string& settingsPath, shell::TShell& desktop)
+    : kit::TForm(nullptr), store_(settingsPath), shell_(desktop) {
     setObjectName(QStringLiteral("F_main"));
     // A plain frameless window, not Qt::Tool: under openbox a frameless tool window can keep a
     // stale pos() of 0,0 after it is shown, which would be saved at exit.
@@ -80,9 +72,7 @@ TF_main::TF_main(const std::string& settingsPath, shell::TShell* desktop)
     kit::SetMessageOwner(this);
     CreateControls();
     CreateMenu();
-    OpenDialog1 = new shell::TFilePicker(this);
-    TrayIcon = new shell::TTrayIcon(this);
-    TrayIcon->OnPress = [this](Qt::MouseButton b, QPoint cursor) {
+    shell_.OnTrayPress = [this](Qt::MouseButton b, QPoint cursor) {
         kit::Guard([&] { TrayIconMessage(b, cursor); });
     };
     Realign();
@@ -91,6 +81,7 @@ TF_main::TF_main(const std::string& settingsPath, shell::TShell* desktop)
 
 TF_main::~TF_main() {
     kit::Guard([this] { FormDestroy(); });
+    shell_.OnTrayPress = nullptr;
 }
 
 int TF_main::BarWidth(int count) { return count < 4 ? kMinimumWidth : 31 * count + 7; }
@@ -123,8 +114,8 @@ void TF_main::CreateControls() {
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setGeometry(16, 2, 17, 17);
     Image2->hide();
-    Image1->Picture = QImage(QStringLiteral(":/res/desktop.xpm"));
-    Image2->Picture = QImage(QStringLiteral(":/res/documents.xpm"));
+    Image1->Picture = res::Picture(QStringLiteral("desktop"));
+    Image2->Picture = res::Picture(QStringLiteral("documents"));
 
     kit::TShape** named[12] = {&Shape1, &Shape2, &Shape3, &Shape4,  &Shape5,  &Shape6,
                                &Shape7, &Shape8, &Shape9, &Shape10, &Shape11, &Shape12};
@@ -205,22 +196,24 @@ void TF_main::SetBarSize(int w, int h) {
 }
 
 void TF_main::FormCreate() {
-    TrayIcon->Add(QIcon(QStringLiteral(":/res/hopscoot.xpm")), QStringLiteral("Hopscoot"));
-    Post2->setText(shell::TAutostart::Exists() ? QStringLiteral("削除") : QStringLiteral("登録"));
+    shell_.TrayAdd(QIcon(QString::fromLatin1(res::kProgramIcon)), QStringLiteral("Hopscoot"));
+    Post2->setText(shell_.AutostartRegistered() ? QStringLiteral("削除") : QStringLiteral("登録"));
     store_.EnsureExists();
-    const settings::IniDocument doc = store_.Read();
-    const int count = doc.ReadInteger(settings::kButtonSection, settings::kCountKey);
-    move(x(), doc.ReadInteger("POSITION", "top"));
-    move(doc.ReadInteger("POSITION", "left"), y());
-    SetBarSize(BarWidth(count), height());
-    for (const settings::LaunchEntry& e : settings::LoadEntries(doc, kMaxButtons).entries) {
+    const settings::BarSettings bar = settings::ReadBar(store_, kMaxButtons);
+    move(x(), bar.top);
+    move(bar.left, y());
+    SetBarSize(BarWidth(bar.list.count), height());
+    for (const settings::LaunchEntry& e : bar.list.entries) {
         MakeButton(e.number, FromFile(e.target), FromFile(e.name));
         MakeDeleteItem(e.number, FromFile(e.name));
     }
     TitleCenter();
 }
 
-void TF_main::FormDestroy() { settings::PositionSave(store_, y(), x()); }
+void TF_main::FormDestroy() {
+    shell_.TrayRemove();
+    settings::PositionSave(store_, y(), x());
+}
 
 void TF_main::TitleCenter() { Label1->move((Panel2->width() - 60) / 2, 2); }
 
@@ -256,8 +249,7 @@ void TF_main::CreateMenu() {
         QAction* a = menu->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
         if (pictured) {
-            a->setIcon(kit::MenuPicture(
-                QImage(QStringLiteral(":/res/%1.xpm").arg(QString::fromLatin1(name).toLower()))));
+            a->setIcon(kit::MenuPicture(res::Picture(QString::fromLatin1(name).toLower())));
         }
         return a;
     };
@@ -329,7 +321,7 @@ void TF_main::MakeButton(int n, const QString& target, const QString& name) {
     b->setGeometry(31 * (n - 1) + 2, 2, 30, 30);
     b->Hint = name;
     b->ShowHint = true;
-    b->SetGlyph(GlyphFor(shell_->SmallIcon(target), name, Image1->Picture, Image2->Picture));
+    b->SetGlyph(GlyphFor(shell_.SmallIcon(target), name, Image1->Picture, Image2->Picture));
     b->OnClick = [this, b](kit::TControl*) { BTNClick(b); };
     b->show();
     buttons_.push_back(b);
@@ -377,22 +369,26 @@ void TF_main::ButtonDelete(QAction* item) {
 
 void TF_main::BTNClick(kit::TSpeedButton* button) {
     const std::string target = settings::LaunchList(store_).TargetOf(ToFile(button->objectName()));
-    if (!target.empty()) shell_->Open(FromFile(target));  // a failed launch shows nothing
+    if (!target.empty()) shell_.Open(FromFile(target));  // a failed launch shows nothing
 }
 
 // --- registration ------------------------------------------------------------------------------
 
 void TF_main::Post1Click() {
     settings::PositionSave(store_, y(), x());
-    if (OpenDialog1->Execute()) LaunchPathAdd(OpenDialog1->FileName(), true);
+    QString path = lastFile_;
+    if (shell_.PickFile(this, path)) {
+        lastFile_ = path;
+        LaunchPathAdd(path, true);
+    }
 }
 
 void TF_main::Post2Click() {
     if (Post2->text() == QStringLiteral("登録")) {
         // A failed write raises the error box and leaves the caption as it is.
-        shell::TAutostart::Create(QCoreApplication::applicationFilePath());
+        shell_.AutostartRegister(QCoreApplication::applicationFilePath());
         Post2->setText(QStringLiteral("削除"));
-    } else if (shell::TAutostart::Remove()) {
+    } else if (shell_.AutostartUnregister()) {
         Post2->setText(QStringLiteral("登録"));
     } else {
         kit::ShowPlainMessage(QStringLiteral("ｽﾀｰﾄｱｯﾌﾟ削除失敗！"));
@@ -400,22 +396,18 @@ void TF_main::Post2Click() {
 }
 
 void TF_main::Hopscoot1Click() {
-    F_ver = new TF_ver(this);
-    struct Release {  // after closing, and also when showing fails
-        TF_main* bar;
-        ~Release() {
-            bar->F_ver->deleteLater();
-            bar->F_ver = nullptr;
-        }
-    } release{this};
-    F_ver->CentreOver(frameGeometry());
-    F_ver->exec();
+    // Each showing owns its window. The tray's menu can open another one while this one shows;
+    // F_ver names the innermost and returns to the outer one when that closes.
+    TF_ver ver(this);
+    const QScopedValueRollback<TF_ver*> current(F_ver, &ver);
+    ver.CentreOver(frameGeometry());
+    ver.exec();
 }
 
 void TF_main::Folder1Click() {
     settings::PositionSave(store_, y(), x());
     QString p = QStringLiteral("/");
-    if (shell::FolderSelect(this, p)) LaunchPathAdd(p, false);
+    if (shell_.PickFolder(this, p)) LaunchPathAdd(p, false);
 }
 
 void TF_main::TrayIconMessage(Qt::MouseButton button, QPoint cursor) {
@@ -433,18 +425,10 @@ void TF_main::RestoreBarWindow() {
     activateWindow();
 }
 
-bool TF_main::BeginWindowMove() {
-    if (QWindow* w = windowHandle(); w && w->startSystemMove()) return true;
-    grabOffset_ = QCursor::pos() - pos();
-    followingMouse_ = true;
-    grabMouse();
-    return false;
-}
-
 void TF_main::setVisible(bool visible) {
     if (visible && !isVisible()) {
         winId();  // the native window must exist to carry the hint before it is mapped
-        shell::TX11WindowHints::SkipTaskbarAndPager(this);
+        shell_.SkipTaskbar(this);
     }
     kit::TForm::setVisible(visible);
 }
@@ -452,21 +436,4 @@ void TF_main::setVisible(bool visible) {
 void TF_main::resizeEvent(QResizeEvent* e) {
     kit::TForm::resizeEvent(e);
     Realign();
-}
-
-void TF_main::mouseMoveEvent(QMouseEvent* e) {
-    if (followingMouse_) {
-        move(e->globalPosition().toPoint() - grabOffset_);
-        return;
-    }
-    kit::TForm::mouseMoveEvent(e);
-}
-
-void TF_main::mouseReleaseEvent(QMouseEvent* e) {
-    if (followingMouse_ && e->button() == Qt::LeftButton) {
-        followingMouse_ = false;
-        releaseMouse();
-        return;
-    }
-    kit::TForm::mouseReleaseEvent(e);
 }

@@ -9,6 +9,7 @@
 #include "kit/shape.h"
 #include "kit/speedbutton.h"
 #include "settings/settingsstore.h"
+#include "shell/shell.h"
 
 #include <QAction>
 #include <QMenu>
@@ -17,19 +18,13 @@
 #include <string>
 #include <vector>
 
-namespace shell {
-class TShell;
-class TFilePicker;
-class TTrayIcon;
-}  // namespace shell
 class TF_ver;
 
 class TF_main : public kit::TForm {
   public:
-    // `settingsPath` is the settings file the bar is built from; SettingsPath() in the program.
-    // `desktop` serves icons and opening; the freedesktop implementation when null.
-    explicit TF_main(const std::string& settingsPath = settings::SettingsPath(),
-                     shell::TShell* desktop = nullptr);
+    // `settingsPath` is the settings file the bar is built from; `desktop` serves everything the
+    // bar asks of the desktop and must outlive the bar.
+    TF_main(const std::string& settingsPath, shell::TShell& desktop);
     ~TF_main() override;
 
     // The window's whole width for `count` entries: 101 below 4, else 31 × count + 7.
@@ -56,9 +51,6 @@ class TF_main : public kit::TForm {
     QMenu* PopupMenu1;
     QAction *Post1, *Folder1, *File1, *Delete1, *N5, *N6, *Post2, *N1, *Hopscoot1, *N4, *N2, *N3,
         *Exit1;
-    shell::TFilePicker* OpenDialog1;
-    // The notification-area icon.
-    shell::TTrayIcon* TrayIcon;
     // The version window while it shows.
     TF_ver* F_ver = nullptr;
 
@@ -112,15 +104,9 @@ class TF_main : public kit::TForm {
     void RightButtonReleased(QPoint global) override;
 
   protected:
-    // Hands the window to the window manager's move; where there is none, the window follows
-    // the mouse until the left button is released. Returns true for the window manager's move.
-    virtual bool BeginWindowMove();
-
     void setVisible(bool visible) override;
     void resizeEvent(QResizeEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
 
   private:
     void CreateControls();
@@ -136,7 +122,6 @@ class TF_main : public kit::TForm {
     std::array<kit::TShape*, 12> stripes_{};
     std::vector<kit::TSpeedButton*> buttons_;
     std::vector<QAction*> deleteItems_;
-    shell::TShell* shell_;
-    bool followingMouse_ = false;  // the move without a window manager is under way
-    QPoint grabOffset_;
+    shell::TShell& shell_;
+    QString lastFile_;  // the file picker's last chosen path, which its next run starts with
 };

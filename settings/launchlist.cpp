@@ -9,6 +9,14 @@
 namespace settings {
 namespace {
 
+constexpr const char* kPositionSection = "POSITION";
+constexpr const char* kTopKey = "top";
+constexpr const char* kLeftKey = "left";
+constexpr const char* kButtonSection = "BUTTON";
+constexpr const char* kCountKey = "count";
+constexpr const char* kTargetSection = "OnClick";
+constexpr const char* kNameSection = "Button_Name";
+
 // n for a key spelled "BTN<n>" (any case, n decimal without leading zeros), else 0.
 int NumberOfKey(std::string_view key) {
     if (key.size() < 4 || key.size() > 13 || !EqualsIgnoreCase(key.substr(0, 3), "BTN")) return 0;
@@ -51,6 +59,22 @@ LoadedList LoadEntries(const IniDocument& doc, int limit) {
         list.entries.push_back(std::move(e));
     }
     return list;
+}
+
+BarSettings ReadBar(const SettingsStore& store, int limit) {
+    const IniDocument doc = store.Read();
+    BarSettings bar;
+    bar.top = doc.ReadInteger(kPositionSection, kTopKey);
+    bar.left = doc.ReadInteger(kPositionSection, kLeftKey);
+    bar.list = LoadEntries(doc, limit);
+    return bar;
+}
+
+void PositionSave(SettingsStore& store, int top, int left) {
+    store.Update([&](IniDocument& doc) {
+        doc.WriteInteger(kPositionSection, kTopKey, top);
+        doc.WriteInteger(kPositionSection, kLeftKey, left);
+    });
 }
 
 LoadedList LaunchList::Load(int limit) const { return LoadEntries(store_.Read(), limit); }

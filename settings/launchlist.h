@@ -1,5 +1,6 @@
-// The launch entry list kept in the settings file: sections BUTTON (count), OnClick (targets)
-// and Button_Name (names), keyed BTN1, BTN2, ...
+// The settings file's layout, in one place: the bar's position (POSITION: top, left) and the
+// launch entry list (BUTTON: count; OnClick: targets; Button_Name: names, keyed BTN1, BTN2, ...).
+// Nothing outside this file spells a section or key name.
 #pragma once
 
 #include "settings/inidocument.h"
@@ -10,11 +11,6 @@
 #include <vector>
 
 namespace settings {
-
-inline constexpr const char* kButtonSection = "BUTTON";
-inline constexpr const char* kCountKey = "count";
-inline constexpr const char* kTargetSection = "OnClick";
-inline constexpr const char* kNameSection = "Button_Name";
 
 // A registered file or folder: number n from 1, key "BTN<n>", target path and display name.
 struct LaunchEntry {
@@ -41,6 +37,18 @@ struct LoadedList {
 
 // Reads the list from an already-read document; at most `limit` entries are listed.
 LoadedList LoadEntries(const IniDocument& doc, int limit);
+
+// What the bar is built from, in one read of the file: its position (0 where missing or
+// malformed) and the list.
+struct BarSettings {
+    int top = 0;
+    int left = 0;
+    LoadedList list;
+};
+BarSettings ReadBar(const SettingsStore& store, int limit);
+
+// Writes the bar's top, then its left (one transaction). Throws WriteError when refused.
+void PositionSave(SettingsStore& store, int top, int left);
 
 class LaunchList {
   public:

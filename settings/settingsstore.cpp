@@ -227,11 +227,4 @@ void SettingsStore::Update(const std::function<void(IniDocument&)>& change) {
     ::fsync(lock.get());  // make the rename itself durable
 }
 
-void PositionSave(SettingsStore& store, int top, int left) {
-    store.Update([&](IniDocument& doc) {
-        doc.WriteInteger("POSITION", "top", top);
-        doc.WriteInteger("POSITION", "left", left);
-    });
-}
-
 }  // namespace settings

@@ -41,7 +41,4 @@ class SettingsStore {
     std::string path_;
 };
 
-// Writes the bar's top, then its left, to POSITION (one transaction).
-void PositionSave(SettingsStore& store, int top, int left);
-
 }  // namespace settings

@@ -29,29 +29,8 @@ QString EscapeString(const QString& s) {
     return out;
 }
 
-}  // namespace
-
-QString TAutostart::Folder() {
-    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!config.isEmpty() && QDir::isAbsolutePath(config))
-        return config + QStringLiteral("/autostart");
-    const QString home = qEnvironmentVariable("HOME");
-    if (!home.isEmpty() && QDir::isAbsolutePath(home))
-        return home + QStringLiteral("/.config/autostart");
-    return {};
-}
-
-QString TAutostart::LinkPath() {
-    const QString folder = Folder();
-    return folder.isEmpty() ? QString() : folder + QStringLiteral("/Hopscoot.desktop");
-}
-
-bool TAutostart::Exists() {
-    const QString path = LinkPath();
-    return !path.isEmpty() && QFileInfo::exists(path);
-}
-
-QString TAutostart::ExecArgument(const QString& arg) {
+// `arg` as one Exec argument, escaped for the Exec rules and then as a string value.
+QString ExecArgument(const QString& arg) {
     static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
     bool quote = arg.isEmpty();
     for (QChar c : arg)
@@ -74,7 +53,7 @@ QString TAutostart::ExecArgument(const QString& arg) {
     return EscapeString(out);
 }
 
-QByteArray TAutostart::EntryText(const QString& exePath) {
+QByteArray EntryText(const QString& exePath) {
     QString folder = QFileInfo(exePath).absolutePath();
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     const QString text = QStringLiteral(
@@ -86,6 +65,28 @@ QByteArray TAutostart::EntryText(const QString& exePath) {
                              "X-GNOME-Autostart-enabled=true\n")
                              .arg(ExecArgument(exePath), EscapeString(folder));
     return text.toUtf8();
+}
+
+}  // namespace
+
+QString TAutostart::Folder() {
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!config.isEmpty() && QDir::isAbsolutePath(config))
+        return config + QStringLiteral("/autostart");
+    const QString home = qEnvironmentVariable("HOME");
+    if (!home.isEmpty() && QDir::isAbsolutePath(home))
+        return home + QStringLiteral("/.config/autostart");
+    return {};
+}
+
+QString TAutostart::LinkPath() {
+    const QString folder = Folder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/Hopscoot.desktop");
+}
+
+bool TAutostart::Exists() {
+    const QString path = LinkPath();
+    return !path.isEmpty() && QFileInfo::exists(path);
 }
 
 void TAutostart::Create(const QString& exePath) {

@@ -17,19 +17,14 @@ class TAutostart {
     // True when a file exists at LinkPath().
     static bool Exists();
 
-    // Writes the entry for `exePath` (creating the folder when missing), atomically. Throws
+    // Writes the entry for `exePath` (creating the folder when missing), atomically: Type, Name,
+    // Exec (the path quoted and escaped as the Exec rules require), Path (the executable's
+    // folder with its trailing "/") and the GNOME flag. Throws
     // std::runtime_error with a message for the error box when it cannot be written.
     static void Create(const QString& exePath);
 
     // Deletes the entry; false when it could not be deleted (also when it was not there).
     static bool Remove();
-
-    // The entry's text: Type, Name, Exec (the path quoted and escaped as the Exec rules
-    // require), Path (the executable's folder with its trailing "/"), and the GNOME flag.
-    static QByteArray EntryText(const QString& exePath);
-
-    // `arg` as one Exec argument, escaped for the Exec rules and then as a string value.
-    static QString ExecArgument(const QString& arg);
 };
 
 }  // namespace shell

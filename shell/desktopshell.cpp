@@ -1,25 +1,55 @@
-// The freedesktop implementation of TShell.
-#include "shell/fileicons.h"
+// TDesktopShell: each service delegates to its own piece of shell/.
+#include "shell/desktopshell.h"
+
+#include "shell/autostart.h"
 #include "shell/opener.h"
-#include "shell/shell.h"
+#include "shell/pickers.h"
+#include "shell/trayicon.h"
+#include "shell/x11windowhints.h"
+
+#include <QWidget>
 
 namespace shell {
-namespace {
 
-class TDesktopShell : public TShell {
-  public:
-    QImage SmallIcon(const QString& path) override { return icons_.SmallIcon(path); }
-    bool Open(const QString& path) override { return TOpener::Open(path); }
+TDesktopShell::TDesktopShell() = default;
 
-  private:
-    TFileIcons icons_;
-};
+TDesktopShell::~TDesktopShell() { TrayRemove(); }
 
-}  // namespace
+QImage TDesktopShell::SmallIcon(const QString& path) { return icons_.SmallIcon(path); }
 
-TShell& DesktopShell() {
-    static TDesktopShell shell;
-    return shell;
+bool TDesktopShell::Open(const QString& path) { return TOpener::Open(path); }
+
+bool TDesktopShell::PickFile(QWidget* owner, QString& path) {
+    if (!picker_ || picker_->parent() != static_cast<QObject*>(owner)) {
+        delete picker_;
+        picker_ = new TFilePicker(owner);
+    }
+    return picker_->Execute(path);
 }
+
+bool TDesktopShell::PickFolder(QWidget* owner, QString& path) { return FolderSelect(owner, path); }
+
+bool TDesktopShell::AutostartRegistered() { return TAutostart::Exists(); }
+
+void TDesktopShell::AutostartRegister(const QString& exePath) { TAutostart::Create(exePath); }
+
+bool TDesktopShell::AutostartUnregister() { return TAutostart::Remove(); }
+
+void TDesktopShell::TrayAdd(const QIcon& icon, const QString& tip) {
+    if (!tray_) {
+        tray_ = new TTrayIcon;
+        tray_->OnPress = [this](Qt::MouseButton b, QPoint cursor) {
+            if (OnTrayPress) OnTrayPress(b, cursor);
+        };
+    }
+    tray_->Add(icon, tip);
+}
+
+void TDesktopShell::TrayRemove() {
+    delete tray_;
+    tray_ = nullptr;
+}
+
+void TDesktopShell::SkipTaskbar(QWidget* window) { TX11WindowHints::SkipTaskbarAndPager(window); }
 
 }  // namespace shell

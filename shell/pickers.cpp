@@ -34,7 +34,7 @@ int Run(QFileDialog& dialog) {
 
 TFilePicker::TFilePicker(QWidget* owner) : QObject(owner), owner_(owner) {}
 
-bool TFilePicker::Execute() {
+bool TFilePicker::Execute(QString& path) {
     if (!dialog_) {
         dialog_ = new QFileDialog(owner_, QString::fromUtf8(kTitle));
         dialog_->setObjectName(QStringLiteral("OpenDialog1"));
@@ -43,13 +43,13 @@ bool TFilePicker::Execute() {
         dialog_->setWindowModality(Qt::WindowModal);
         dialog_->setSizeGripEnabled(true);
     }
-    if (!fileName_.isEmpty()) {
-        dialog_->setDirectory(QFileInfo(fileName_).absolutePath());
-        dialog_->selectFile(fileName_);
+    if (!path.isEmpty()) {
+        dialog_->setDirectory(QFileInfo(path).absolutePath());
+        dialog_->selectFile(path);
     }
     Place(*dialog_, owner_);
     if (Run(*dialog_) != QDialog::Accepted || dialog_->selectedFiles().isEmpty()) return false;
-    fileName_ = dialog_->selectedFiles().constFirst();
+    path = dialog_->selectedFiles().constFirst();
     return true;
 }
 

@@ -9,25 +9,23 @@ class QWidget;
 
 namespace shell {
 
-// The file picker. It lives as long as its owner and keeps the last chosen full path, which the
-// next run starts with (a cancelled run keeps it). Any name may be typed, also one of a file
-// that does not exist. The desktop's own chooser is used where the platform theme offers one.
+// The file picker. It lives as long as its owner, so the dialog keeps its state between runs.
+// Any name may be typed, also one of a file that does not exist. The desktop's own chooser is
+// used where the platform theme offers one.
 class TFilePicker : public QObject {
   public:
     explicit TFilePicker(QWidget* owner);
 
-    // Shows the picker modal to its owner (the tray icon stays live); true when the user chose
-    // a file.
-    bool Execute();
-    // The full path of the last chosen file.
-    const QString& FileName() const { return fileName_; }
+    // Shows the picker modal to its owner (the tray icon stays live), starting with `path` (the
+    // last chosen file) filled in. True, with `path` the chosen file's full path, when the user
+    // chose a file; false, `path` unchanged, when cancelled.
+    bool Execute(QString& path);
 
     static constexpr const char* kTitle = "登録ファイルを選択して下さい";
 
   private:
     QWidget* owner_;
     QFileDialog* dialog_ = nullptr;  // made at the first run: start-up never pays for it
-    QString fileName_;
 };
 
 // The folder picker: file-system folders only, opening on `path`, with a status line that shows

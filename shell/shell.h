@@ -1,9 +1,16 @@
-// TShell: the desktop services the bar uses for its launch buttons, as one small interface so
-// that tests can hand the bar a recording fake.
+// TShell: everything the bar asks of the desktop, as one narrow interface. The program composes
+// the freedesktop implementation (TDesktopShell); tests hand the bar a recording fake
+// (TFakeShell). Results come back as return values; presses on the tray icon through OnTrayPress.
 #pragma once
 
+#include <QIcon>
 #include <QImage>
+#include <QPoint>
 #include <QString>
+
+#include <functional>
+
+class QWidget;
 
 namespace shell {
 
@@ -15,13 +22,36 @@ class TShell {
     // (empty path, missing target, no icon in the theme).
     virtual QImage SmallIcon(const QString& path) = 0;
 
-    // Opens `path` as a double click on the desktop would. Never goes through a shell. Returns
-    // false when nothing could be started (the bar shows no message for that).
+    // Opens `path` as a double click in the file manager would. Never goes through a shell.
+    // Returns false when nothing could be started (the bar shows no message for that).
     virtual bool Open(const QString& path) = 0;
-};
 
-// The freedesktop implementation: the icon theme and shared MIME database for icons; GIO for
-// files and folders, the application a .desktop file describes, executables started directly.
-TShell& DesktopShell();
+    // The file picker, modal to `owner`. `path` is the last chosen file, which the picker starts
+    // with (empty: the picker's own start). True, with `path` the chosen file's full path, when
+    // the user confirmed; false, `path` unchanged, when cancelled.
+    virtual bool PickFile(QWidget* owner, QString& path) = 0;
+
+    // The folder picker, modal to `owner`, opening on `path` and showing the full path of the
+    // current selection while browsing. True, with `path` the chosen folder, when confirmed.
+    virtual bool PickFolder(QWidget* owner, QString& path) = 0;
+
+    // The per-user start-at-login entry: whether it is there, writing it for the executable
+    // `exePath` (throws std::runtime_error with the error box's text when it cannot be written),
+    // and deleting it (false when it could not be deleted, also when it was not there).
+    virtual bool AutostartRegistered() = 0;
+    virtual void AutostartRegister(const QString& exePath) = 0;
+    virtual bool AutostartUnregister() = 0;
+
+    // The notification-area icon: shown by TrayAdd (a second add while shown changes nothing),
+    // removed by TrayRemove. Presses on it arrive through OnTrayPress.
+    virtual void TrayAdd(const QIcon& icon, const QString& tip) = 0;
+    virtual void TrayRemove() = 0;
+
+    // Keeps a top-level window out of taskbars and pagers; call before every show.
+    virtual void SkipTaskbar(QWidget* window) = 0;
+
+    // A left or right press on the tray icon, with the cursor's screen position.
+    std::function<void(Qt::MouseButton button, QPoint cursor)> OnTrayPress;
+};
 
 }  // namespace shell

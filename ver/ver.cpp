@@ -2,6 +2,7 @@
 #include "ver/ver.h"
 
 #include "kit/bevel.h"
+#include "res/pictures.h"
 
 #include <QKeyEvent>
 
@@ -60,7 +61,7 @@ TF_ver::TF_ver(QWidget* owner) : QDialog(owner) {
     Image1 = new kit::TImage(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(8, 64, 60, 30);
-    Image1->Picture = QImage(QStringLiteral(":/res/logo.xpm"));
+    Image1->Picture = res::Picture(QStringLiteral("logo"));
     Label4 = MakeLabel(this, "Label4", {75, 73, 121, 12}, QStringLiteral("Hopscoot project"),
                        kit::WindowFont(12), Qt::black, true);
     Label5 = MakeLabel(this, "Label5", {12, 112, 134, 12}, QStringLiteral("Email info@example.org"),

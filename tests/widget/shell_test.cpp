@@ -1,14 +1,10 @@
-// The start-at-login entry and the version window, on the offscreen platform.
-#include "kit/bevel.h"
-#include "kit/classicstyle.h"
-#include "main/main.h"
+// The freedesktop services on the offscreen platform: the start-at-login entry (where it goes,
+// what it holds, refused writes) and icons for paths.
 #include "shell/autostart.h"
-#include "ver/ver.h"
+#include "shell/fileicons.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -71,16 +67,8 @@ class ShellTest : public QObject {
 
     QTemporaryDir dir_;
     QString config() const { return dir_.filePath(QStringLiteral("config")); }
-    std::unique_ptr<TF_main> Bar() {
-        return std::make_unique<TF_main>(
-            dir_.filePath(QStringLiteral("Hopscoot.ini")).toStdString());
-    }
 
   private slots:
-    void initTestCase() {
-        QApplication::setStyle(new kit::TClassicStyle);
-        QApplication::setPalette(kit::ClassicPalette());
-    }
     void init() {
         QDir(config()).removeRecursively();
         qputenv("XDG_CONFIG_HOME", config().toUtf8());
@@ -103,53 +91,28 @@ class ShellTest : public QObject {
         QVERIFY(refused);
     }
 
-    void captionFollowsTheFileAndTheToggleWorks() {
-        {
-            auto bar = Bar();
-            QCOMPARE(bar->Post2->text(), QStringLiteral("登録"));
-            bar->Post2Click();  // the autostart folder is missing: it is made
-            QCOMPARE(bar->Post2->text(), QStringLiteral("削除"));
-            QVERIFY(QFile::exists(shell::TAutostart::LinkPath()));
-        }
-        {
-            auto bar = Bar();  // the next start reads the file
-            QCOMPARE(bar->Post2->text(), QStringLiteral("削除"));
-            bar->Post2Click();
-            QCOMPARE(bar->Post2->text(), QStringLiteral("登録"));
-            QVERIFY(!QFile::exists(shell::TAutostart::LinkPath()));
-        }
+    void createExistsRemove() {
+        QVERIFY(!shell::TAutostart::Exists());
+        QVERIFY(!shell::TAutostart::Remove());                     // nothing to delete
+        shell::TAutostart::Create(QStringLiteral("/x/hopscoot"));  // the folder is made
+        QVERIFY(shell::TAutostart::Exists());
+        QVERIFY(shell::TAutostart::Remove());
+        QVERIFY(!shell::TAutostart::Exists());
     }
 
-    void aFailedDeleteSaysSoAndKeepsTheCaption() {
-        auto bar = Bar();
-        bar->Post2Click();
-        QFile::remove(shell::TAutostart::LinkPath());  // removed by hand meanwhile
-        QString seen;
-        QTimer::singleShot(0, [&seen] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                seen = box->text();
-                box->accept();
-            }
-        });
-        bar->Post2Click();
-        QCOMPARE(seen, QStringLiteral("ｽﾀｰﾄｱｯﾌﾟ削除失敗！"));
-        QCOMPARE(bar->Post2->text(), QStringLiteral("削除"));
-    }
-
-    void aRefusedWriteIsReportedAndTheCaptionStays() {
+    void aRefusedWriteThrowsWithThePath() {
         QDir().mkpath(config());
         QFile blocker(config() + QStringLiteral("/autostart"));  // a file where the folder goes
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        auto bar = Bar();
-        bool failed = false;
+        QString text;
         try {
-            bar->Post2Click();
-        } catch (const std::exception&) {
-            failed = true;  // in the program the guard shows it in the error box
+            shell::TAutostart::Create(QStringLiteral("/x/hopscoot"));
+        } catch (const std::exception& e) {
+            text = QString::fromUtf8(e.what());
         }
-        QVERIFY(failed);
-        QCOMPARE(bar->Post2->text(), QStringLiteral("登録"));
+        QCOMPARE(text, config() + QStringLiteral("/autostart を作成できません"));
+        QVERIFY(!shell::TAutostart::Exists());
     }
 
     void theEntryValidatesAndItsExecParsesBack() {
@@ -172,62 +135,46 @@ class ShellTest : public QObject {
         QCOMPARE(validate.readAll(), QByteArray());
     }
 
-    void theVersionWindow() {
-        TF_ver ver(nullptr);
-        QCOMPARE(ver.size(), QSize(209, 131));
-        QCOMPARE(ver.windowTitle(), QStringLiteral("Ver情報"));
-        struct Row {
-            QWidget* control;
-            QRect geometry;
-        } rows[] = {
-            {ver.Bevel1, {8, 8, 193, 41}},    {ver.Label1, {59, 12, 95, 19}},
-            {ver.Label2, {67, 32, 75, 12}},   {ver.Label3, {57, 10, 95, 19}},
-            {ver.Bevel2, {0, 56, 209, 75}},   {ver.Image1, {8, 64, 60, 30}},
-            {ver.Label4, {75, 73, 121, 12}},  {ver.Label5, {12, 112, 134, 12}},
-            {ver.Label6, {12, 101, 185, 12}},
-        };
-        for (const Row& r : rows)
-            QCOMPARE(r.control->geometry(), r.geometry);
-        QCOMPARE(ver.Label2->Caption, QStringLiteral("Version 1.00"));
-        QVERIFY(ver.Label5->Caption.startsWith(QStringLiteral("Email")));
-        QVERIFY(ver.Label6->Caption.startsWith(QStringLiteral("URL")));
-
-        // The white name over its black shadow two pixels down and right.
-        const QImage img = ver.grab().toImage();
-        int whiteWithShadow = 0, white = 0;
-        for (int y = 10; y < 29; ++y) {
-            for (int x = 57; x < 152; ++x) {
-                if (QColor(img.pixel(x, y)) != QColor(Qt::white)) continue;
-                ++white;
-                // Where the white copy does not cover it, the black copy shows 2 px down-right.
-                const QColor below(img.pixel(x + 2, y + 2));
-                whiteWithShadow += below == QColor(Qt::black) || below == QColor(Qt::white);
-            }
+    void iconsForPaths() {
+        QTemporaryDir d;
+        const QString text = d.filePath(QStringLiteral("notes.txt"));
+        const QString exe = d.filePath(QStringLiteral("run me.sh"));
+        const QString entry = d.filePath(QStringLiteral("app.desktop"));
+        QFile(text).open(QIODevice::WriteOnly);
+        {
+            QFile f(exe);
+            f.open(QIODevice::WriteOnly);
+            f.write("#!/bin/sh\n");
+            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
-        QVERIFY(white > 50);
-        QCOMPARE(whiteWithShadow, white);
-        QCOMPARE(QColor(img.pixel(100, 60)), kit::kSilver);
-        QCOMPARE(QColor(img.pixel(0, 56)), kit::kGray);  // Bevel2, lowered box
-        QCOMPARE(QColor(img.pixel(208, 130)), QColor(Qt::white));
-        QCOMPARE(QColor(img.pixel(8, 8)), kit::kGray);  // Bevel1, raised frame
-        QCOMPARE(QColor(img.pixel(9, 9)), QColor(Qt::white));
-    }
-
-    void theVersionWindowIsCentredOverTheBar() {
-        TF_ver ver(nullptr);
-        ver.CentreOver(QRect(300, 120, 131, 53));
-        QCOMPARE(ver.pos(),
-                 QPoint(300 + (131 - 209) / 2, 120 + (53 - 131) / 2));  // -39 rounds to 0
-        ver.CentreOver(QRect(0, 0, 101, 20));
-        QCOMPARE(ver.pos(), QPoint((101 - 209) / 2, (20 - 131) / 2));  // partly off screen
-    }
-
-    void escapeDoesNothing() {
-        TF_ver ver(nullptr);
-        ver.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&ver));
-        QTest::keyClick(&ver, Qt::Key_Escape);
-        QVERIFY(ver.isVisible());
+        {
+            QFile f(entry);
+            f.open(QIODevice::WriteOnly);
+            f.write(
+                "[Desktop Entry]\nType=Application\nName=A\nExec=true\nIcon=x-office-calendar\n");
+        }
+        struct Row {
+            QString path, first;
+        } rows[] = {
+            {d.path(), QStringLiteral("folder")},
+            {text, QStringLiteral("text-plain")},
+            {exe, QStringLiteral("application-x-executable")},
+            {entry, QStringLiteral("x-office-calendar")},
+            {d.filePath(QStringLiteral("missing")), QString()},
+            {QString(), QString()},
+        };
+        shell::TFileIcons icons;
+        for (const Row& r : rows) {
+            const QStringList names = shell::TFileIcons::IconNames(r.path);
+            QCOMPARE(names.value(0), r.first);
+            QVERIFY2(icons.SmallIcon(r.path).isNull() == r.first.isEmpty(), qPrintable(r.first));
+            if (!r.first.isEmpty()) QCOMPARE(icons.SmallIcon(r.path).size(), QSize(16, 16));
+        }
+        // Cached by icon name: many files of one type load one icon.
+        const int before = icons.Loaded();
+        for (int i = 0; i < 50; ++i)
+            icons.SmallIcon(text);
+        QCOMPARE(icons.Loaded(), before);
     }
 };
 

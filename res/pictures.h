@@ -1,0 +1,16 @@
+// The program's own pictures, compiled in.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+namespace res {
+
+// The picture `name` (the file name in res/ without ".xpm": "logo", "desktop", "exit1", ...);
+// a null image for a name that is not there.
+QImage Picture(const QString& name);
+
+// The program icon's resource path, for APIs that take a file name.
+inline constexpr const char* kProgramIcon = ":/res/hopscoot.xpm";
+
+}  // namespace res

@@ -1,0 +1,38 @@
+// TDesktopShell: TShell on the freedesktop desktop: the icon theme and shared MIME database for
+// icons; GIO for files and folders and for the application a .desktop file describes; executables
+// started directly; Qt's file dialogs; the XDG autostart folder; Qt's tray icon; X11 window hints.
+#pragma once
+
+#include "shell/fileicons.h"
+#include "shell/shell.h"
+
+#include <QPointer>
+
+namespace shell {
+
+class TFilePicker;
+class TTrayIcon;
+
+class TDesktopShell : public TShell {
+  public:
+    TDesktopShell();
+    ~TDesktopShell() override;
+
+    QImage SmallIcon(const QString& path) override;
+    bool Open(const QString& path) override;
+    bool PickFile(QWidget* owner, QString& path) override;
+    bool PickFolder(QWidget* owner, QString& path) override;
+    bool AutostartRegistered() override;
+    void AutostartRegister(const QString& exePath) override;
+    bool AutostartUnregister() override;
+    void TrayAdd(const QIcon& icon, const QString& tip) override;
+    void TrayRemove() override;
+    void SkipTaskbar(QWidget* window) override;
+
+  private:
+    TFileIcons icons_;
+    QPointer<TFilePicker> picker_;  // made at the first pick, owned by that pick's owner
+    TTrayIcon* tray_ = nullptr;
+};
+
+}  // namespace shell

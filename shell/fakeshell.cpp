@@ -1,0 +1,64 @@
+// TFakeShell: recorded calls and prepared answers.
+#include "shell/fakeshell.h"
+
+#include <stdexcept>
+
+namespace shell {
+namespace {
+
+bool Answer(QList<std::optional<QString>>& answers, QStringList& starts, QString& path) {
+    starts << path;
+    if (answers.isEmpty()) return false;
+    const std::optional<QString> answer = answers.takeFirst();
+    if (!answer) return false;
+    path = *answer;
+    return true;
+}
+
+}  // namespace
+
+QImage TFakeShell::SmallIcon(const QString& path) {
+    if (!iconColours.contains(path)) return {};
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(iconColours.value(path));
+    icon.setPixel(0, 15, qRgba(0, 0, 0, 0));
+    return icon;
+}
+
+bool TFakeShell::Open(const QString& path) {
+    opened << path;
+    return openResult;
+}
+
+bool TFakeShell::PickFile(QWidget*, QString& path) { return Answer(fileAnswers, fileStarts, path); }
+
+bool TFakeShell::PickFolder(QWidget*, QString& path) {
+    return Answer(folderAnswers, folderStarts, path);
+}
+
+void TFakeShell::AutostartRegister(const QString& exePath) {
+    if (!autostartWriteError.isEmpty()) throw std::runtime_error(autostartWriteError.toStdString());
+    autostartWrites << exePath;
+    autostart = true;
+}
+
+bool TFakeShell::AutostartUnregister() {
+    if (autostartDeleteFails || !autostart) return false;
+    autostart = false;
+    return true;
+}
+
+void TFakeShell::TrayAdd(const QIcon&, const QString& tip) {
+    if (trayShown) return;
+    trayShown = true;
+    trayTip = tip;
+    ++trayAdds;
+}
+
+void TFakeShell::TrayRemove() {
+    if (!trayShown) return;
+    trayShown = false;
+    ++trayRemoves;
+}
+
+}  // namespace shell

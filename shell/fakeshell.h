@@ -1,0 +1,62 @@
+// TFakeShell: a TShell for tests. It records what the bar asked of the desktop and answers from
+// what the test set up: icons by path, the pickers' answers, the start-at-login entry's state.
+#pragma once
+
+#include "shell/shell.h"
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QStringList>
+
+#include <optional>
+
+namespace shell {
+
+class TFakeShell : public TShell {
+  public:
+    // Icons: a 16 × 16 square of the given colour for each listed path (its bottom-left pixel
+    // clear, as real icons leave it); none for any other path.
+    QHash<QString, QColor> iconColours;
+
+    // Every path Open was called with; Open answers `openResult`.
+    QStringList opened;
+    bool openResult = true;
+
+    // The pickers' answers, taken one per run: a path confirms, std::nullopt cancels. With none
+    // queued the picker is cancelled. The path each run started with is recorded.
+    QList<std::optional<QString>> fileAnswers, folderAnswers;
+    QStringList fileStarts, folderStarts;
+
+    // The start-at-login entry: whether it is there; what to throw when writing it (empty: the
+    // write succeeds); whether deleting it fails. Writes record their executable path.
+    bool autostart = false;
+    QString autostartWriteError;
+    bool autostartDeleteFails = false;
+    QStringList autostartWrites;
+
+    // The tray icon: how often it was added while absent, and removed while present.
+    bool trayShown = false;
+    int trayAdds = 0, trayRemoves = 0;
+    QString trayTip;
+
+    int skipTaskbarCalls = 0;
+
+    // Presses the tray icon as a tray host would.
+    void PressTray(Qt::MouseButton button, QPoint cursor = {}) {
+        if (OnTrayPress) OnTrayPress(button, cursor);
+    }
+
+    QImage SmallIcon(const QString& path) override;
+    bool Open(const QString& path) override;
+    bool PickFile(QWidget* owner, QString& path) override;
+    bool PickFolder(QWidget* owner, QString& path) override;
+    bool AutostartRegistered() override { return autostart; }
+    void AutostartRegister(const QString& exePath) override;
+    bool AutostartUnregister() override;
+    void TrayAdd(const QIcon& icon, const QString& tip) override;
+    void TrayRemove() override;
+    void SkipTaskbar(QWidget*) override { ++skipTaskbarCalls; }
+};
+
+}  // namespace shell

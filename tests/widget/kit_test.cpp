@@ -1,0 +1,131 @@
+// The widget kit on the offscreen platform: the error box and the guard, the plain message box,
+// the pictured menu items in pixels, and the borderless window's move without a window manager.
+#include "kit/bevel.h"
+#include "kit/classicstyle.h"
+#include "kit/form.h"
+#include "kit/guard.h"
+#include "kit/messagebox.h"
+#include "kit/panel.h"
+#include "widgettest.h"
+
+#include <QMenu>
+#include <QtTest>
+
+using namespace widgettest;
+
+namespace {
+
+// A form whose window move is started by the test.
+class MovableForm : public kit::TForm {
+  public:
+    using kit::TForm::BeginWindowMove;
+    using kit::TForm::TForm;
+};
+
+}  // namespace
+
+class KitTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { kit::InstallLook(); }
+
+    void errorBoxFullStopRule_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << "boom"
+                               << "boom.";
+        QTest::newRow("ends with a full stop") << "done."
+                                               << "done.";
+        QTest::newRow("ends with a parenthesis") << "I/O エラー (5)"
+                                                 << "I/O エラー (5)";
+        QTest::newRow("ends with a bang") << "no!"
+                                          << "no!";
+        QTest::newRow("ends with a slash (0x2F)") << "/tmp/"
+                                                  << "/tmp/.";
+        QTest::newRow("ends with a multibyte character") << "/x/Hopscoot.ini に書き込めません"
+                                                         << "/x/Hopscoot.ini に書き込めません.";
+        QTest::newRow("ends with a space") << "gap "
+                                           << "gap ";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void errorBoxFullStopRule() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(kit::ErrorBoxText(text), shown);
+    }
+
+    void anExceptionLeavingAHookShowsTheErrorBox() {
+        kit::TForm form;
+        auto* panel = new kit::TPanel(&form);
+        panel->setGeometry(0, 0, 20, 20);
+        panel->OnMouseDown = [](kit::TControl*, Qt::MouseButton, int, int) {
+            throw std::runtime_error("boom");
+        };
+        BoxSeen seen;
+        AnswerNextBox(&seen);
+        Send(panel, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {1, 1});
+        QCOMPARE(seen.text, QStringLiteral("boom."));
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(seen.title, QStringLiteral("Hopscoot"));
+    }
+
+    void plainMessageBox() {
+        BoxSeen seen;
+        AnswerNextBox(&seen);
+        kit::ShowPlainMessage(QStringLiteral("起動に失敗しました"), QStringLiteral("Hopscoot"));
+        QCOMPARE(seen.text, QStringLiteral("起動に失敗しました"));
+        QCOMPARE(seen.icon, QMessageBox::NoIcon);
+    }
+
+    void thePainterDrawsPicturedItems() {
+        // A 24 × 24 picture: a white sheet on an olive background.
+        QImage picture(24, 24, QImage::Format_RGB32);
+        picture.fill(QColor(128, 128, 0));
+        for (int y = 4; y < 20; ++y)
+            for (int x = 4; x < 20; ++x)
+                picture.setPixel(x, y, qRgb(255, 255, 255));
+        QMenu menu;
+        QAction* pictured = menu.addAction(QStringLiteral("登録(&U)"));
+        pictured->setIcon(kit::MenuPicture(picture));
+        QAction* plain = menu.addAction(QStringLiteral("ｷｬﾝｾﾙ"));
+        menu.popup(QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        const QRect item = menu.actionGeometry(pictured);
+        QCOMPARE(item.height(), kit::kPicturedItemHeight);
+        QVERIFY(menu.actionGeometry(plain).height() != kit::kPicturedItemHeight);
+
+        menu.setActiveAction(pictured);
+        const QImage img = menu.grab().toImage();
+        const QPoint o = item.topLeft();
+        QCOMPARE(At(img, o.x() + 5, o.y()), QColor(Qt::white));       // frame, top
+        QCOMPARE(At(img, o.x(), o.y() + 5), QColor(Qt::white));       // frame, left
+        QCOMPARE(At(img, o.x() + 17, o.y() + 5), kit::kGray);         // frame, right
+        QCOMPARE(At(img, o.x() + 5, o.y() + 17), kit::kGray);         // frame, bottom
+        QCOMPARE(At(img, o.x() + 18, o.y() + 2), QColor(0, 0, 128));  // highlight from here
+        QCOMPARE(At(img, item.right() - 2, o.y() + 2), QColor(0, 0, 128));
+        // Scaled into the cell: the sheet in the middle, the olive keyed out at the corner.
+        QCOMPARE(At(img, o.x() + 1 + 8, o.y() + 1 + 8), QColor(Qt::white));
+        QCOMPARE(At(img, o.x() + 1, o.y() + 16), kit::kSilver);
+        menu.hide();
+    }
+
+    void withoutAWindowManagerTheFormFollowsTheMouse() {
+        MovableForm form;
+        form.setGeometry(100, 100, 50, 20);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QPoint grab = QCursor::pos() - form.pos();  // where the form was taken
+        QVERIFY(!form.BeginWindowMove());  // the offscreen platform has no system move
+        Send(&form, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {30, 25});
+        const QPoint moved = QPoint(130, 125) - grab;  // the mouse is at 130,125 on the screen
+        QCOMPARE(form.pos(), moved);
+        Send(&form, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {30, 25});
+        Send(&form, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, {5, 5});
+        QCOMPARE(form.pos(), moved);  // the release ended the move
+    }
+};
+
+QTEST_MAIN(KitTest)
+#include "kit_test.moc"

@@ -1,0 +1,562 @@
+// The bar window on the offscreen platform, with a recording desktop: layout in real pixels,
+// the title strip's drag arming and collapse, the bar build from the settings file, launch
+// buttons, the bar menu, registration, deletion, the start-at-login toggle and the tray icon.
+#include "main/main.h"
+#include "kit/bevel.h"
+#include "kit/classicstyle.h"
+#include "settings/errors.h"
+#include "settings/launchlist.h"
+#include "shell/fakeshell.h"
+#include "ver/ver.h"
+#include "widgettest.h"
+
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+using namespace widgettest;
+
+namespace {
+
+// A bar whose window-manager move and menu are recorded instead of started.
+class RecordingBar : public TF_main {
+  public:
+    using TF_main::TF_main;
+    int moves = 0;
+    int menus = 0;
+    void RightButtonReleased(QPoint) override { ++menus; }
+
+  protected:
+    bool BeginWindowMove() override {
+        ++moves;
+        return true;
+    }
+};
+
+// One synthetic mouse event on a named control of the bar.
+struct Step {
+    const char* control;
+    QEvent::Type type;
+    Qt::MouseButton button;
+    QPoint pos;
+};
+using Steps = std::vector<Step>;
+
+const char kThree[] =
+    "[BUTTON]\ncount=3\n[OnClick]\nBTN1=/a\nBTN2=/b\nBTN3=/c\n"
+    "[Button_Name]\nBTN1=a\nBTN2=b|second part\nBTN3=c&d\n";
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Steps)
+
+class MainTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    shell::TFakeShell shell_;
+    QString ini() const { return dir_.filePath(QStringLiteral("Hopscoot.ini")); }
+
+    std::unique_ptr<TF_main> Bar(const std::string& bytes) {
+        Seed(ini(), bytes);
+        return std::make_unique<TF_main>(ini().toStdString(), shell_);
+    }
+
+  private slots:
+    void initTestCase() { kit::InstallLook(); }
+    void init() {
+        QFile::remove(ini());
+        shell_ = shell::TFakeShell();
+        shell_.iconColours = {{"/a", Qt::red}, {"/b", Qt::green}, {"/c", Qt::blue}};
+    }
+
+    void layoutInPixels_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("labelLeft");
+        QTest::newRow("no entries") << 0 << 101 << 18;
+        QTest::newRow("three entries") << 3 << 101 << 18;
+        QTest::newRow("four entries") << 4 << 131 << 33;
+        QTest::newRow("ten entries") << 10 << 317 << 126;
+    }
+    void layoutInPixels() {
+        QFETCH(int, count);
+        QFETCH(int, width);
+        QFETCH(int, labelLeft);
+        Seed(ini(), "[BUTTON]\ncount=" + std::to_string(count) + "\n");
+        TF_main bar(ini().toStdString(), shell_);
+        QCOMPARE(bar.size(), QSize(width, 53));
+        const QImage img = bar.grab().toImage();
+        const QColor white(Qt::white), gray = kit::kGray, silver = kit::kSilver;
+        const int w = width, h = 53;
+
+        // Panel0: raised outer ring at 0 and raised inner ring at 1.
+        for (int ring = 0; ring < 2; ++ring) {
+            const int l = ring, t = ring, r = w - 1 - ring, b = h - 1 - ring;
+            QCOMPARE(At(img, l + 3, t), white);   // top
+            QCOMPARE(At(img, l, t + 30), white);  // left
+            QCOMPARE(At(img, r, t + 30), gray);   // right
+            QCOMPARE(At(img, l + 3, b), gray);    // bottom
+            QCOMPARE(At(img, r, t), gray);        // top-right corner takes the shadow
+            QCOMPARE(At(img, l, b), gray);        // bottom-left corner too
+        }
+        // Panel1 at (2,18): two lowered rings, then silver. Buttons (top 2, 30 high) cover the
+        // inner bottom ring, so it is checked in the one-pixel gap after BTN1 (well x 32).
+        QCOMPARE(bar.Panel1->geometry(), QRect(2, 18, w - 4, 33));
+        for (int ring = 0; ring < 2; ++ring) {
+            QCOMPARE(At(img, 2 + 32, 18 + ring), gray);
+            QCOMPARE(At(img, 2 + ring, 18 + 10), gray);
+            QCOMPARE(At(img, 2 + 32, 18 + 32 - ring), white);
+            QCOMPARE(At(img, w - 3 - ring, 18 + 10), white);
+        }
+        QCOMPARE(At(img, 10, 30), silver);
+
+        // Stripes: white rows at strip tops 2,4..12 from 19, gray rows 3..13 from 20, both
+        // stretched with the strip, under Label1's silver box.
+        QCOMPARE(bar.Label1->geometry(), QRect(labelLeft, 2, 60, 12));
+        const int stretch = (w - 4) - 242;
+        const int labelL = 2 + labelLeft, labelR = labelL + 59;
+        for (int row = 0; row < 12; ++row) {
+            const bool isWhite = row % 2 == 0;
+            const int y = 2 + 2 + row;
+            const int first = 2 + (isWhite ? 19 : 20);
+            const int last = first + (isWhite ? 202 : 203) + stretch - 1;
+            const QColor line = isWhite ? white : gray;
+            QCOMPARE(At(img, first - 1, y), silver);
+            QCOMPARE(At(img, last + 1, y), silver);
+            for (int x = first; x <= last; ++x) {
+                const bool underLabel = x >= labelL && x <= labelR && y <= 2 + 13;
+                if (!underLabel) QCOMPARE(At(img, x, y), line);
+            }
+        }
+        // Label1's box is silver where no letter is (its top row holds no glyph pixels).
+        for (int x = labelL; x <= labelR; ++x)
+            QCOMPARE(At(img, x, 4), silver);
+
+        // Panel4 keeps 16 pixels to the strip's right edge; its lowered ring shows it.
+        QCOMPARE(bar.Panel4->geometry(), QRect(w - 4 - 16, 2, 13, 13));
+        QCOMPARE(At(img, w - 18, 4 + 5), gray);
+        QCOMPARE(At(img, w - 18 + 12, 4 + 5), white);
+        QCOMPARE(bar.Panel3->geometry(), QRect(2, 2, 13, 13));
+        QCOMPARE(bar.CL1->geometry(), QRect(1, 1, 11, 11));
+        QCOMPARE(bar.CL2->geometry(), QRect(1, 1, 11, 11));
+    }
+
+    void collapseAndExpand() {
+        TF_main bar(ini().toStdString(), shell_);
+        Send(bar.Panel2, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, {50, 8});
+        QCOMPARE(bar.height(), 20);
+        QCOMPARE(bar.Panel1->height(), 0);
+        QCOMPARE(bar.Panel2->height(), 16);
+        QCOMPARE(bar.width(), 101);
+        const QImage img = bar.grab().toImage();
+        QCOMPARE(img.height(), 20);
+        QCOMPARE(At(img, 10, 19), kit::kGray);  // Panel0's outer shadow row closes the strip
+        QCOMPARE(At(img, 10, 18), kit::kGray);
+        Send(bar.Label1, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, {5, 5});
+        QCOMPARE(bar.height(), 53);
+        QCOMPARE(bar.Panel1->height(), 33);
+        // Stripes and right-button double clicks do not toggle.
+        Send(bar.Shape1, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, {5, 0});
+        Send(bar.Panel2, QEvent::MouseButtonDblClick, Qt::RightButton, Qt::RightButton, {5, 5});
+        QCOMPARE(bar.height(), 53);
+    }
+
+    void dragArming_data() {
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<bool>("armed");
+        QTest::addColumn<QPoint>("start");
+        QTest::addColumn<int>("moves");
+        const auto P = QEvent::MouseButtonPress, R = QEvent::MouseButtonRelease,
+                   M = QEvent::MouseMove, D = QEvent::MouseButtonDblClick;
+        const auto L = Qt::LeftButton, Rt = Qt::RightButton, Mid = Qt::MiddleButton;
+        QTest::newRow("press and release stays armed")
+            << Steps{{"Panel2", P, L, {5, 5}}, {"Panel2", R, L, {5, 5}}} << true << QPoint(5, 5)
+            << 0;
+        QTest::newRow("a move away from the press point starts one move")
+            << Steps{{"Panel2", P, L, {5, 5}}, {"Panel2", M, L, {7, 5}}} << false << QPoint(5, 5)
+            << 1;
+        QTest::newRow("a move onto the press point does nothing")
+            << Steps{{"Panel2", P, L, {5, 5}}, {"Panel2", M, L, {5, 5}}} << true << QPoint(5, 5)
+            << 0;
+        QTest::newRow("a move without the left button does nothing")
+            << Steps{{"Label1", P, Rt, {3, 4}}, {"Label1", M, Rt, {9, 9}}} << true << QPoint(3, 4)
+            << 0;
+        QTest::newRow("any button arms")
+            << Steps{{"Shape1", P, Mid, {6, 0}}} << true << QPoint(6, 0) << 0;
+        QTest::newRow("a second move after the move started does nothing")
+            << Steps{{"Panel2", P, L, {5, 5}}, {"Panel2", M, L, {7, 5}}, {"Panel2", M, L, {9, 5}}}
+            << false << QPoint(5, 5) << 1;
+        QTest::newRow("Shape5 press arms nothing")
+            << Steps{{"Shape5", P, L, {3, 0}}, {"Shape5", M, L, {9, 0}}} << false << QPoint(0, 0)
+            << 0;
+        QTest::newRow("Shape5 release arms with the release point")
+            << Steps{{"Shape5", P, L, {3, 0}}, {"Shape5", R, L, {40, 7}}} << true << QPoint(40, 7)
+            << 0;
+        QTest::newRow("Shape5 move after an earlier press elsewhere starts the move")
+            << Steps{{"Label1", P, L, {4, 4}},
+                     {"Label1", R, L, {4, 4}},
+                     {"Shape5", P, L, {3, 0}},
+                     {"Shape5", M, L, {9, 0}}}
+            << false << QPoint(4, 4) << 1;
+        QTest::newRow("a right release over Shape12 arms with its point")
+            << Steps{{"Panel2", P, Rt, {30, 6}}, {"Panel2", R, Rt, {30, 13}}} << true
+            << QPoint(10, 0) << 0;
+        QTest::newRow("a right release elsewhere does not arm")
+            << Steps{{"Shape12", P, Rt, {3, 0}}, {"Shape12", R, Rt, {3, -6}}} << false
+            << QPoint(0, 0) << 0;
+        QTest::newRow("the second press of a double click re-arms")
+            << Steps{{"Panel2", P, L, {5, 5}}, {"Panel2", R, L, {5, 5}}, {"Panel2", D, L, {6, 6}}}
+            << true << QPoint(6, 6) << 0;
+    }
+    void dragArming() {
+        QFETCH(Steps, steps);
+        QFETCH(bool, armed);
+        QFETCH(QPoint, start);
+        QFETCH(int, moves);
+        Seed(ini(), "[BUTTON]\ncount=10\n");  // wide: at 101 Label1 covers Shape12 whole
+        RecordingBar bar(ini().toStdString(), shell_);
+        int rightReleases = 0;
+        for (const Step& step : steps) {
+            auto* target = bar.findChild<QWidget*>(QString::fromLatin1(step.control));
+            QVERIFY2(target, step.control);
+            const bool move = step.type == QEvent::MouseMove;
+            const bool release = step.type == QEvent::MouseButtonRelease;
+            Send(target, step.type, move ? Qt::NoButton : step.button,
+                 release ? Qt::NoButton : Qt::MouseButtons(step.button), step.pos);
+            rightReleases += release && step.button == Qt::RightButton;
+        }
+        QCOMPARE(bar.DragArmed, armed);
+        if (armed || moves) QCOMPARE(QPoint(bar.DragStartX, bar.DragStartY), start);
+        QCOMPARE(bar.moves, moves);
+        QCOMPARE(bar.menus, rightReleases);  // every right release opens the menu
+    }
+
+    void positionIsRestoredUnchangedAndSavedAtDestruction() {
+        Seed(ini(), "[POSITION]\ntop=-500\nleft=5000\n");
+        {
+            TF_main bar(ini().toStdString(), shell_);
+            QCOMPARE(bar.pos(), QPoint(5000, -500));
+            bar.move(33, 44);
+        }
+        QCOMPARE(Slurp(ini()), std::string("[POSITION]\ntop=44\nleft=33\n"));
+    }
+
+    void firstBuildCreatesAnEmptyFile() {
+        TF_main bar(ini().toStdString(), shell_);
+        QCOMPARE(Slurp(ini()), std::string());
+        QCOMPARE(bar.pos(), QPoint(0, 0));
+        QCOMPARE(bar.size(), QSize(101, 53));
+    }
+
+    void aFailedBuildShowsTheErrorBoxAndKeepsTheStoredSize() {
+        const QString path = dir_.filePath(QStringLiteral("missing/Hopscoot.ini"));
+        BoxSeen seen, atExit;
+        AnswerNextBox(&seen);
+        auto bar = std::make_unique<TF_main>(path.toStdString(), shell_);
+        QCOMPARE(seen.text, QStringLiteral("不正なファイル名です."));
+        QCOMPARE(seen.title, QStringLiteral("Hopscoot"));
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(bar->size(), QSize(246, 53));
+        QCOMPARE(bar->pos(), QPoint(0, 0));
+        AnswerNextBox(&atExit);
+        bar.reset();  // saving the position is refused as well, and says so
+        QCOMPARE(atExit.text, path + QStringLiteral(" に書き込めません."));
+    }
+
+    void closeButtonsCloseTheBar() {
+        for (const char* name : {"CL1", "CL2"}) {
+            TF_main bar(ini().toStdString(), shell_);
+            bar.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&bar));
+            auto* button = bar.findChild<kit::TSpeedButton*>(QString::fromLatin1(name));
+            QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
+            QVERIFY2(!bar.isVisible(), name);
+        }
+    }
+
+    void buttonsSitInTheWellWithCentredGlyphs() {
+        auto bar = Bar(kThree);
+        QCOMPARE(bar->Buttons().size(), std::size_t(3));
+        for (int i = 0; i < 3; ++i) {
+            kit::TSpeedButton* b = bar->Buttons()[static_cast<std::size_t>(i)];
+            QCOMPARE(b->objectName(), QStringLiteral("BTN%1").arg(i + 1));
+            QCOMPARE(b->parentWidget(), bar->Panel1);
+            QCOMPARE(b->geometry(), QRect(31 * i + 2, 2, 30, 30));
+        }
+        // Face 26 × 26 inside a 2-pixel frame: a 16-pixel glyph starts at 2 + (26 - 16 + 1) / 2.
+        const QImage img = bar->grab().toImage();
+        const int bx = 2 + 2, by = 18 + 2;  // BTN1's corner in the window
+        QCOMPARE(At(img, bx + 7, by + 7), QColor(Qt::red));
+        QCOMPARE(At(img, bx + 22, by + 22), QColor(Qt::red));
+        QCOMPARE(At(img, bx + 6, by + 7), kit::kSilver);
+        QCOMPARE(At(img, bx + 23, by + 22), kit::kSilver);
+        QCOMPARE(At(img, bx, by), QColor(Qt::white));  // raised frame
+        QCOMPARE(At(img, bx + 29, by + 29), QColor(Qt::black));
+        QCOMPARE(At(img, bx + 31 + 7, by + 7), QColor(Qt::green));
+
+        // Held down: pressed frame, glyph one pixel right and down.
+        kit::TSpeedButton* b1 = bar->Buttons()[0];
+        QTest::mousePress(b1, Qt::LeftButton, {}, QPoint(5, 5));
+        const QImage down = bar->grab().toImage();
+        QCOMPARE(At(down, bx + 7, by + 7), kit::kSilver);
+        QCOMPARE(At(down, bx + 8, by + 8), QColor(Qt::red));
+        QCOMPARE(At(down, bx + 23, by + 23), QColor(Qt::red));
+        QCOMPARE(At(down, bx, by), QColor(Qt::black));
+        QTest::mouseRelease(b1, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(shell_.opened, QStringList{"/a"});
+        // Other buttons never press it; the right one's release opens the bar menu instead.
+        QTest::mousePress(b1, Qt::RightButton, {}, QPoint(5, 5));
+        QVERIFY(!b1->Down());
+        bool menuOpened = false;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                menuOpened = popup == bar->PopupMenu1;
+                popup->close();
+            }
+        });
+        QTest::mouseRelease(b1, Qt::RightButton, {}, QPoint(5, 5));
+        QVERIFY(menuOpened);
+        QCOMPARE(shell_.opened.size(), 1);
+    }
+
+    void clicksReadTheTargetAfreshAndSkipEmptyOnes() {
+        auto bar = Bar("[BUTTON]\ncount=2\n[OnClick]\nBTN1=/a\nBTN2=\n");
+        Seed(ini(), "[BUTTON]\ncount=2\n[OnClick]\nbtn1=/edited by hand\nBTN2=\n");
+        QTest::mouseClick(bar->Buttons()[0], Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(bar->Buttons()[1], Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(shell_.opened, QStringList{"/edited by hand"});
+    }
+
+    void specialNamesShowTheBuiltInGlyphs_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("picture");  // 0 icon, 1 desktop, 2 documents
+        QTest::newRow("desktop") << "[デスクトップ]" << 1;
+        QTest::newRow("desktop, half-width") << "[ﾃﾞｽｸﾄｯﾌﾟ]" << 1;
+        QTest::newRow("documents") << "[My Documents]" << 2;
+        QTest::newRow("documents, Japanese") << "[マイ ドキュメント]" << 2;
+        QTest::newRow("other case is not special") << "[my documents]" << 0;
+        QTest::newRow("English desktop is not special") << "[Desktop]" << 0;
+    }
+    void specialNamesShowTheBuiltInGlyphs() {
+        QFETCH(QString, name);
+        QFETCH(int, picture);
+        auto bar =
+            Bar("[BUTTON]\ncount=1\n[OnClick]\nBTN1=/a\n[Button_Name]\nBTN1=" + name.toStdString() +
+                "\n");
+        const QImage glyph = bar->Buttons()[0]->Glyph();
+        const QImage& desktop = bar->Image1->Picture;
+        const QImage& documents = bar->Image2->Picture;
+        QCOMPARE(desktop.size(), QSize(17, 17));
+        QCOMPARE(documents.size(), QSize(18, 18));
+        QCOMPARE(desktop.pixel(0, 16), qRgb(0, 0, 255));  // blue, so the background drops out
+        const QSize expected = picture == 1   ? QSize(17, 17)
+                               : picture == 2 ? QSize(18, 18)
+                                              : QSize(16, 16);
+        QCOMPARE(glyph.size(), expected);
+        if (picture == 0) QCOMPARE(QColor(glyph.pixel(8, 8)), QColor(Qt::red));
+        if (picture != 0) QCOMPARE(qAlpha(glyph.pixel(0, glyph.height() - 1)), 0);
+    }
+
+    void tooltipTextStopsAtTheFirstBar() {
+        auto bar = Bar(kThree);
+        QCOMPARE(bar->Buttons()[1]->Hint, QStringLiteral("b|second part"));
+        QCOMPARE(kit::TSpeedButton::HintText(bar->Buttons()[1]->Hint), QStringLiteral("b"));
+        QCOMPARE(kit::TSpeedButton::HintText(QStringLiteral("plain")), QStringLiteral("plain"));
+        QCOMPARE(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
+    }
+
+    void theMenuTree() {
+        auto bar = Bar(kThree);
+        QCOMPARE(Texts(bar->PopupMenu1->actions()),
+                 (QStringList{"登録(&U)", "削除(&W)", "-", "ｽﾀｰﾄｱｯﾌﾟ", "-", "Ver情報(&V)", "-",
+                              "ｷｬﾝｾﾙ", "-", "閉じる(&Z)"}));
+        QCOMPARE(Texts(bar->Post1->menu()->actions()), (QStringList{"フォルダ", "ファイル"}));
+        QCOMPARE(Texts(bar->N6->menu()->actions()), QStringList{"登録"});
+        QCOMPARE(Texts(bar->Delete1->menu()->actions()),
+                 (QStringList{"a", "b|second part", "c&d"}));
+        QStringList names;
+        for (QAction* a : bar->Delete1->menu()->actions())
+            names << a->objectName();
+        QCOMPARE(names, (QStringList{"App1", "App2", "App3"}));
+
+        auto empty = Bar("");
+        QVERIFY(!empty->Delete1->menu());
+    }
+
+    void appendingAFourthWidensTheBar() {
+        auto bar = Bar(kThree);
+        QCOMPARE(bar->width(), 101);
+        bar->LaunchPathAdd(QStringLiteral("/c"), true);
+        QCOMPARE(bar->width(), 131);
+        QCOMPARE(bar->Buttons().size(), std::size_t(4));
+        QCOMPARE(bar->Buttons()[3]->geometry(), QRect(95, 2, 30, 30));
+        QCOMPARE(bar->Buttons()[3]->objectName(), QStringLiteral("BTN4"));
+        QCOMPARE(bar->Label1->x(), 33);
+        QCOMPARE(bar->Delete1->menu()->actions().last()->text(), QStringLiteral("c"));
+        QCOMPARE(bar->Delete1->menu()->actions().last()->objectName(), QStringLiteral("App4"));
+    }
+
+    void anUnstorablePathChangesNothing() {
+        auto bar = Bar(kThree);
+        QVERIFY_THROWS_EXCEPTION(settings::WriteError,
+                                 bar->LaunchPathAdd(QStringLiteral("/tmp/line\nbreak"), true));
+        QCOMPARE(bar->width(), 101);
+        QCOMPARE(bar->Buttons().size(), std::size_t(3));
+    }
+
+    void appendingAfterAnOutsideChangeShowsTheFile() {
+        auto bar = Bar(kThree);
+        Seed(ini(), "[BUTTON]\ncount=5\n");  // another copy sharing the file registered two more
+        bar->LaunchPathAdd(QStringLiteral("/a"), true);
+        QCOMPARE(bar->Buttons().size(), std::size_t(6));
+        QCOMPARE(bar->width(), 31 * 6 + 7);
+    }
+
+    void deletingTheSecondOfThreeShiftsTheRest() {
+        auto bar = Bar(kThree);
+        bar->ButtonDelete(bar->Delete1->menu()->actions()[1]);
+        QCOMPARE(bar->Buttons().size(), std::size_t(2));
+        QCOMPARE(bar->Buttons()[0]->geometry(), QRect(2, 2, 30, 30));
+        QCOMPARE(bar->Buttons()[1]->geometry(), QRect(33, 2, 30, 30));
+        QCOMPARE(bar->Buttons()[1]->objectName(), QStringLiteral("BTN2"));
+        QCOMPARE(bar->Buttons()[1]->Hint, QStringLiteral("c&d"));
+        QCOMPARE(QColor(bar->Buttons()[1]->Glyph().pixel(8, 8)), QColor(Qt::blue));
+        QCOMPARE(Texts(bar->Delete1->menu()->actions()), (QStringList{"a", "c&d"}));
+        bar->ButtonDelete(bar->Delete1->menu()->actions()[0]);
+        bar->ButtonDelete(bar->Delete1->menu()->actions()[0]);
+        QVERIFY(bar->Buttons().empty());
+        QVERIFY(!bar->Delete1->menu());
+    }
+
+    void entriesPastTheLimitGetNoButton() {
+        auto bar = Bar("[BUTTON]\ncount=1005\n");
+        QCOMPARE(bar->Buttons().size(), std::size_t(TF_main::kMaxButtons));
+        QCOMPARE(bar->Delete1->menu()->actions().size(), TF_main::kMaxButtons);
+        bar->LaunchPathAdd(QStringLiteral("/a"), true);  // stored, not shown
+        QCOMPARE(bar->Buttons().size(), std::size_t(TF_main::kMaxButtons));
+        QCOMPARE(settings::ReadBar(bar->Store(), 0).list.count, 1006);
+    }
+
+    void registeringAFile() {
+        auto bar = Bar("");
+        bar->move(7, 9);
+        shell_.fileAnswers = {std::nullopt, QStringLiteral("/data/it's \"q\" $HOME;.sh"),
+                              QStringLiteral("/tmp/line\nbreak")};
+        bar->Post1Click();  // cancelled: only the position was saved
+        QCOMPARE(Slurp(ini()), std::string("[POSITION]\ntop=9\nleft=7\n"));
+        bar->Post1Click();
+        QCOMPARE(bar->Buttons().size(), std::size_t(1));
+        QCOMPARE(bar->Buttons()[0]->Hint, QStringLiteral("it's \"q\" $HOME;.sh"));
+        QCOMPARE(settings::ReadBar(bar->Store(), 10).list.entries[0].target,
+                 std::string("/data/it's \"q\" $HOME;.sh"));
+        // In the program the guard shows the refusal in the error box.
+        QVERIFY_THROWS_EXCEPTION(settings::WriteError, bar->Post1Click());
+        QCOMPARE(bar->Buttons().size(), std::size_t(1));
+        // Each run starts with the last chosen file; a cancelled run changes nothing.
+        QCOMPARE(shell_.fileStarts,
+                 (QStringList{QString(), QString(), QStringLiteral("/data/it's \"q\" $HOME;.sh")}));
+    }
+
+    void registeringAFolder() {
+        auto bar = Bar("");
+        shell_.folderAnswers = {std::nullopt, QStringLiteral("/data/Photos"), QStringLiteral("/"),
+                                QStringLiteral("/x\ny")};
+        bar->Folder1Click();
+        QVERIFY(bar->Buttons().empty());
+        bar->Folder1Click();
+        bar->Folder1Click();
+        QCOMPARE(Texts(bar->Delete1->menu()->actions()), (QStringList{"[Photos]", "[/]"}));
+        QVERIFY_THROWS_EXCEPTION(settings::WriteError, bar->Folder1Click());
+        QCOMPARE(bar->Buttons().size(), std::size_t(2));
+        QCOMPARE(shell_.folderStarts,
+                 QStringList(4, QStringLiteral("/")));  // every run opens on "/"
+    }
+
+    void theStartAtLoginToggle() {
+        shell_.autostart = true;
+        auto bar = Bar("");
+        QCOMPARE(bar->Post2->text(), QStringLiteral("削除"));  // read at the build
+        bar->Post2Click();
+        QCOMPARE(bar->Post2->text(), QStringLiteral("登録"));
+        QVERIFY(!shell_.autostart);
+        bar->Post2Click();
+        QCOMPARE(bar->Post2->text(), QStringLiteral("削除"));
+        QCOMPARE(shell_.autostartWrites, QStringList{QCoreApplication::applicationFilePath()});
+
+        // The entry was removed by hand meanwhile: the delete fails, says so, keeps the caption.
+        shell_.autostartDeleteFails = true;
+        BoxSeen seen;
+        AnswerNextBox(&seen);
+        bar->Post2Click();
+        QCOMPARE(seen.text, QStringLiteral("ｽﾀｰﾄｱｯﾌﾟ削除失敗！"));
+        QCOMPARE(seen.icon, QMessageBox::NoIcon);
+        QCOMPARE(bar->Post2->text(), QStringLiteral("削除"));
+    }
+
+    void aRefusedStartAtLoginWriteKeepsTheCaption() {
+        shell_.autostartWriteError = QStringLiteral("/home/x/.config/autostart を作成できません");
+        auto bar = Bar("");
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, bar->Post2Click());
+        QCOMPARE(bar->Post2->text(), QStringLiteral("登録"));
+        QVERIFY(!shell_.autostart);
+    }
+
+    void theTrayIcon() {
+        {
+            auto bar = Bar(kThree);
+            QCOMPARE(shell_.trayAdds, 1);
+            QCOMPARE(shell_.trayTip, QStringLiteral("Hopscoot"));
+            bar->ButtonDelete(bar->Delete1->menu()->actions()[0]);  // a rebuild adds again
+            QCOMPARE(shell_.trayAdds, 1);
+            QVERIFY(shell_.trayShown);
+
+            bar->show();
+            QVERIFY(QTest::qWaitForWindowExposed(bar.get()));
+            bar->showMinimized();
+            shell_.PressTray(Qt::LeftButton);
+            QVERIFY(!bar->isMinimized());
+
+            bool menuOpened = false;
+            QTimer::singleShot(0, [&] {
+                if (QWidget* popup = QApplication::activePopupWidget()) {
+                    menuOpened = popup == bar->PopupMenu1;
+                    popup->close();
+                }
+            });
+            shell_.PressTray(Qt::RightButton, {40, 50});
+            QVERIFY(menuOpened);
+            QCOMPARE(shell_.trayRemoves, 0);
+        }
+        QCOMPARE(shell_.trayRemoves, 1);  // removed when the bar goes
+        QVERIFY(!shell_.OnTrayPress);
+        QCOMPARE(shell_.skipTaskbarCalls, 1);
+    }
+
+    void theVersionWindowShownTwiceNests() {
+        auto bar = Bar("");
+        QList<TF_ver*> seen;
+        // The tray's menu can open the window again while it shows; each closes on its own.
+        QTimer::singleShot(0, [&] {
+            seen << bar->F_ver;
+            QTimer::singleShot(0, [&] {
+                seen << bar->F_ver;
+                bar->F_ver->close();
+            });
+            bar->Hopscoot1Click();
+            seen << bar->F_ver;
+            bar->F_ver->close();
+        });
+        bar->Hopscoot1Click();
+        QCOMPARE(seen.size(), 3);
+        QVERIFY(seen[0] && seen[1] && seen[0] != seen[1]);
+        QCOMPARE(seen[2], seen[0]);  // the outer one again once the inner one closed
+        QCOMPARE(bar->F_ver, nullptr);
+    }
+};
+
+QTEST_MAIN(MainTest)
+#include "main_test.moc"
