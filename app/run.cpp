@@ -9,12 +9,14 @@
 #include "res/pictures.h"
 #include "settings/settingsstore.h"
 #include "shell/desktopshell.h"
+#include "shell/display.h"
 
 #include <QFileInfo>
 #include <QIcon>
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -32,34 +34,24 @@ QString DefaultTitle(const QString& exeFileName) {
     return stem.left(1) + stem.mid(1).toLower();
 }
 
-// Wayland cannot place a window at a stored position: use XWayland unless the user chose.
-void PreferX11() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
-        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        !qEnvironmentVariableIsEmpty("DISPLAY")) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
-}
-
-// With no display at all Qt aborts inside the application's constructor; the program ends
-// cleanly instead, with exit code 0 like every other path.
-bool HasDisplay() {
-    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
-           !qEnvironmentVariableIsEmpty("DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
 }  // namespace
 
 namespace app {
 
 int Run(int argc, char** argv, const std::function<void(QWidget&)>& beforeShow) {
-    if (!HasDisplay()) {
-        std::fputs("hopscoot: no display to show the bar on (DISPLAY is not set)\n", stderr);
+    // Qt aborts on a display it cannot open: the program says which and ends cleanly instead.
+    const shell::DisplayChoice display = shell::ChooseDisplay();
+    if (display.platform.isEmpty()) {
+        std::fprintf(stderr, "hopscoot: %s\n", display.problem.toLocal8Bit().constData());
         return 0;
     }
-    PreferX11();
-    app::THopscootApplication application(argc, argv);
+    // The platform goes to the toolkit as an argument, not through the environment, so that
+    // programs the bar launches do not inherit it.
+    QByteArray platformFlag("-platform"), platform = display.platform;
+    std::vector<char*> args{argv[0], platformFlag.data(), platform.data(), nullptr};
+    int argCount = 3;
+    (void)argc;
+    app::THopscootApplication application(argCount, args.data());
     const QString exeName = ExecutableFileName(argv[0]);
     // No application display name: Qt would append it to every window title ("Ver情報 — …").
     // Captions are given explicitly instead.

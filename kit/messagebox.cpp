@@ -1,6 +1,8 @@
 // Error box and plain message box.
 #include "kit/messagebox.h"
 
+#include "kit/bevel.h"
+
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -21,7 +23,9 @@ namespace {
 
 QPointer<QWidget> owner;
 
+// Both boxes: the program's window font, owned by the main window when there is one.
 void Own(QMessageBox& box) {
+    box.setFont(WindowFont(12));
     if (!owner) return;
     box.setParent(owner, box.windowFlags());
     box.setWindowModality(Qt::WindowModal);

@@ -4,6 +4,7 @@
 #include "kit/classicstyle.h"
 #include "kit/guard.h"
 #include "kit/messagebox.h"
+#include "kit/modal.h"
 #include "res/pictures.h"
 #include "settings/launchlist.h"
 #include "ver/ver.h"
@@ -70,6 +71,7 @@ TF_main::TF_main(const std::string& settingsPath, shell::TShell& desktop)
     move(0, 0);
     resize(kDesignWidth, kExpandedHeight);
     kit::SetMessageOwner(this);
+    kit::ReturnFocusAfterModals(this);
     CreateControls();
     CreateMenu();
     shell_.OnTrayPress = [this](Qt::MouseButton b, QPoint cursor) {
@@ -84,7 +86,10 @@ TF_main::~TF_main() {
     shell_.OnTrayPress = nullptr;
 }
 
-int TF_main::BarWidth(int count) { return count < 4 ? kMinimumWidth : 31 * count + 7; }
+int TF_main::BarWidth(int count) {
+    // The bar shows at most kMaxButtons entries, whatever the stored count says.
+    return count < 4 ? kMinimumWidth : 31 * std::min(count, kMaxButtons) + 7;
+}
 
 void TF_main::CreateControls() {
     Panel0 = new kit::TPanel(this);
@@ -351,7 +356,7 @@ void TF_main::LaunchPathAdd(const QString& path, bool isFile) {
         FormCreate();
         return;
     }
-    SetBarSize(BarWidth(std::min(n, kMaxButtons)), height());
+    SetBarSize(BarWidth(n), height());
     if (n <= kMaxButtons) {
         MakeButton(n, path, FromFile(added.name));
         MakeDeleteItem(n, FromFile(added.name));  // what the append stored under its lock
@@ -400,7 +405,7 @@ void TF_main::Hopscoot1Click() {
     // F_ver names the innermost and returns to the outer one when that closes.
     TF_ver ver(this);
     const QScopedValueRollback<TF_ver*> current(F_ver, &ver);
-    ver.CentreOver(frameGeometry());
+    ver.CentreOver(geometry());
     ver.exec();
 }
 

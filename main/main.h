@@ -27,7 +27,8 @@ class TF_main : public kit::TForm {
     TF_main(const std::string& settingsPath, shell::TShell& desktop);
     ~TF_main() override;
 
-    // The window's whole width for `count` entries: 101 below 4, else 31 × count + 7.
+    // The window's whole width for `count` entries: 101 below 4, else 31 × count + 7, counting
+    // at most kMaxButtons entries.
     static int BarWidth(int count);
 
     // The bar shows at most this many entries; later ones stay in the file without a button.

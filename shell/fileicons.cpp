@@ -90,7 +90,7 @@ QStringList TFileIcons::IconNames(const QString& path) {
         const QString icon = DesktopEntryIcon(path);
         if (!icon.isEmpty()) names << icon;
     }
-    if (TOpener::IsExecutableFile(path)) names << QStringLiteral("application-x-executable");
+    if (TOpener::IsProgram(path)) names << QStringLiteral("application-x-executable");
     const QMimeType mime = QMimeDatabase().mimeTypeForFile(info);
     names << mime.iconName() << mime.genericIconName();
     return names;

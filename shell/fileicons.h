@@ -12,7 +12,7 @@ class TFileIcons {
     TFileIcons();
 
     // The icon name a file manager would show for `path`: "folder" (or the XDG user folder's
-    // own), a .desktop file's Icon= value, "application-x-executable" for an executable file,
+    // own), a .desktop file's Icon= value, "application-x-executable" for a program,
     // else the MIME type's icon, then its generic icon. Empty for an empty or missing path.
     static QStringList IconNames(const QString& path);
 

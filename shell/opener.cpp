@@ -14,6 +14,9 @@
 #include <QByteArray>
 #include <QFileInfo>
 #include <QUrl>
+
+#include <cerrno>
+#include <cstring>
 #include <type_traits>
 
 namespace shell {
@@ -47,25 +50,19 @@ const Gio& LoadGio() {
     return gio;
 }
 
-}  // namespace
+enum class Kind { Missing, Executable, DesktopEntry, Document };
 
-bool TOpener::IsExecutableFile(const QString& path) {
-    const QByteArray file = QFile::encodeName(path);
-    struct stat st {};
-    return ::stat(file.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-           (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 &&
-           ::access(file.constData(), X_OK) == 0;
-}
-
-TOpener::Kind TOpener::KindOf(const QString& path) {
+Kind KindOf(const QString& path) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists()) return Kind::Missing;
     if (info.isFile() && path.endsWith(QLatin1String(".desktop"))) return Kind::DesktopEntry;
-    if (IsExecutableFile(path)) return Kind::Executable;
+    if (TOpener::IsProgram(path)) return Kind::Executable;
     return Kind::Document;
 }
 
-bool TOpener::StartDetached(const QString& path) {
+// Starts `path` with no arguments, in a session of its own, detached so that it outlives the bar
+// and is never left as a zombie. The path is passed as it is: no shell, no quoting.
+bool StartDetached(const QString& path) {
     const QByteArray file = QFile::encodeName(path);
     char* const argv[] = {const_cast<char*>(file.constData()), nullptr};
     // Everything the children need is ready before the fork: between fork and exec only
@@ -100,6 +97,35 @@ bool TOpener::StartDetached(const QString& path) {
     ::close(ready[0]);
     // The pipe closes on a successful exec; a byte means exec failed.
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 && n == 0;
+}
+
+}  // namespace
+
+bool TOpener::IsProgram(const QString& path) {
+    const QByteArray file = QFile::encodeName(path);
+    if (::access(file.constData(), X_OK) != 0) return false;
+    // Non-blocking, and read only once fstat says it is a regular file: a FIFO never blocks us.
+    const int fd = ::open(file.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0) {
+        // Execute-only (mode 0711 and the like): exec alone can tell, so let it try.
+        return errno == EACCES && ::stat(file.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+               (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+    }
+    char head[4] = {};
+    ssize_t n = 0;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0) {
+        while ((n = ::read(fd, head, sizeof head)) < 0 && errno == EINTR) {
+        }
+    }
+    ::close(fd);
+    const bool script = n >= 2 && head[0] == '#' && head[1] == '!';
+    const bool elf = n == 4 && std::memcmp(head,
+                                           "\x7f"
+                                           "ELF",
+                                           4) == 0;
+    return script || elf;
 }
 
 bool TOpener::Open(const QString& path) {

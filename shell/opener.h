@@ -7,23 +7,16 @@ namespace shell {
 
 class TOpener {
   public:
-    enum class Kind { Missing, Executable, DesktopEntry, Document };
+    // True when `path` runs itself on a double click: a regular file this user may execute
+    // that is a program, an ELF executable or a text file whose first two bytes are "#!". Files
+    // on FAT, NTFS and SMB mounts carry every permission bit; they are documents all the same.
+    // (QFileInfo says "executable" to any file for root.)
+    static bool IsProgram(const QString& path);
 
-    // How `path` is opened: an executable regular file is started itself; a .desktop file
-    // starts the application it describes; a folder or any other file goes to the default
-    // application for its MIME type.
-    static Kind KindOf(const QString& path);
-
-    // A regular file with an execute bit that this user may execute. (QFileInfo says yes to any
-    // file for root.)
-    static bool IsExecutableFile(const QString& path);
-
-    // Opens `path`; false when nothing could be started.
+    // Opens `path`: a program (IsProgram) is started itself; a .desktop file starts the
+    // application it describes; a folder or any other file goes to the default application for
+    // its MIME type. False when nothing could be started.
     static bool Open(const QString& path);
-
-    // Starts `path` with no arguments, in a session of its own, detached so that it outlives
-    // the bar and is never left as a zombie. The path is passed as it is: no shell, no quoting.
-    static bool StartDetached(const QString& path);
 };
 
 }  // namespace shell

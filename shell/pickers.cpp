@@ -2,10 +2,12 @@
 #include "shell/pickers.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 
 namespace shell {
@@ -32,11 +34,42 @@ int Run(QFileDialog& dialog) {
 
 }  // namespace
 
+// Qt's own file dialog takes one typed name as it stands. The stock dialog splits what was typed
+// at double quotes (a habit meant for choosing several files), so `it's "q".sh` would come back
+// as "q"; here the typed text, relative to the shown folder unless absolute, is the path.
+class TOpenDialog : public QFileDialog {
+  public:
+    using QFileDialog::QFileDialog;
+
+    // The path accepted by typing; empty when the dialog chose it some other way.
+    QString typed;
+
+    void accept() override {
+        typed.clear();
+        auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString text = edit ? edit->text() : QString();
+        if (text.isEmpty()) return QFileDialog::accept();
+        QString path = text;
+        if (!QDir::isAbsolutePath(text)) {
+            const QString folder = directory().absolutePath();
+            path = folder.endsWith(QLatin1Char('/')) ? folder + text
+                                                     : folder + QLatin1Char('/') + text;
+        }
+        if (QFileInfo(path).isDir()) {  // a folder is entered, as the stock dialog does
+            setDirectory(path);
+            edit->clear();
+            return;
+        }
+        typed = path;
+        QDialog::accept();
+    }
+};
+
 TFilePicker::TFilePicker(QWidget* owner) : QObject(owner), owner_(owner) {}
 
 bool TFilePicker::Execute(QString& path) {
     if (!dialog_) {
-        dialog_ = new QFileDialog(owner_, QString::fromUtf8(kTitle));
+        dialog_ = new TOpenDialog(owner_, QString::fromUtf8(kTitle));
         dialog_->setObjectName(QStringLiteral("OpenDialog1"));
         dialog_->setAcceptMode(QFileDialog::AcceptOpen);
         dialog_->setFileMode(QFileDialog::AnyFile);  // a typed missing name is returned as typed
@@ -48,7 +81,13 @@ bool TFilePicker::Execute(QString& path) {
         dialog_->selectFile(path);
     }
     Place(*dialog_, owner_);
-    if (Run(*dialog_) != QDialog::Accepted || dialog_->selectedFiles().isEmpty()) return false;
+    dialog_->typed.clear();
+    if (Run(*dialog_) != QDialog::Accepted) return false;
+    if (!dialog_->typed.isEmpty()) {
+        path = dialog_->typed;
+        return true;
+    }
+    if (dialog_->selectedFiles().isEmpty()) return false;  // the desktop's own chooser
     path = dialog_->selectedFiles().constFirst();
     return true;
 }

@@ -4,10 +4,11 @@
 #include <QObject>
 #include <QString>
 
-class QFileDialog;
 class QWidget;
 
 namespace shell {
+
+class TOpenDialog;
 
 // The file picker. It lives as long as its owner, so the dialog keeps its state between runs.
 // Any name may be typed, also one of a file that does not exist. The desktop's own chooser is
@@ -25,7 +26,7 @@ class TFilePicker : public QObject {
 
   private:
     QWidget* owner_;
-    QFileDialog* dialog_ = nullptr;  // made at the first run: start-up never pays for it
+    TOpenDialog* dialog_ = nullptr;  // made at the first run: start-up never pays for it
 };
 
 // The folder picker: file-system folders only, opening on `path`, with a status line that shows

@@ -5,6 +5,7 @@
 #include "res/pictures.h"
 
 #include <QKeyEvent>
+#include <QWindow>
 
 namespace {
 
@@ -30,7 +31,9 @@ QString TF_ver::VersionText() {
 
 TF_ver::TF_ver(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("F_ver"));
-    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // A tool frame with a close box only: no minimise or maximise buttons, not resizable.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Ver情報"));
     // Modal to the bar, not to the whole program, so that the tray icon still answers.
     setWindowModality(Qt::WindowModal);
@@ -72,7 +75,9 @@ TF_ver::TF_ver(QWidget* owner) : QDialog(owner) {
 }
 
 void TF_ver::CentreOver(const QRect& bar) {
-    move(bar.left() + (bar.width() - width()) / 2, bar.top() + (bar.height() - height()) / 2);
+    // The client area goes there, whatever frame the window manager adds around it.
+    setGeometry(bar.left() + (bar.width() - width()) / 2, bar.top() + (bar.height() - height()) / 2,
+                width(), height());
 }
 
 void TF_ver::keyPressEvent(QKeyEvent* e) {

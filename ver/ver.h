@@ -12,7 +12,8 @@ class TF_ver : public QDialog {
   public:
     explicit TF_ver(QWidget* owner);
 
-    // Centres the window over `bar` (whole geometry), with no correction for screen edges.
+    // Centres the window's client area over `bar`, halves truncated toward zero, with no
+    // correction for screen edges.
     void CentreOver(const QRect& bar);
 
     kit::TBevel* Bevel1;

@@ -18,12 +18,25 @@ class BarStartTest(DesktopTestCase):
         self.assertEqual(self.read_ini(), b"")
         self.assertEqual(self.s.geometry(win), (0, 0, 101, 53))
 
-    def test_without_a_display_it_ends_cleanly(self):
+    def test_a_display_it_cannot_use_ends_it_cleanly_with_one_line(self):
         exe = self.s.install()
-        env = {k: v for k, v in self.s.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        done = subprocess.run([exe], env=env, capture_output=True, text=True, timeout=TIMEOUT)
-        self.assertEqual(done.returncode, 0)
-        self.assertIn("no display", done.stderr)
+        bare = {k: v for k, v in self.s.env.items()
+                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        rows = [
+            ("an X display that is not there", {"DISPLAY": ":999"}, ":999"),
+            ("a Wayland display that is not there", {"WAYLAND_DISPLAY": "wayland-gone"},
+             "wayland-gone"),
+            ("neither", {}, "no display"),
+            ("xcb asked for, no X", {"QT_QPA_PLATFORM": "xcb", "DISPLAY": ":998"}, ":998"),
+        ]
+        for name, extra, named in rows:
+            with self.subTest(name):
+                done = subprocess.run([exe], env={**bare, **extra}, capture_output=True,
+                                      text=True, timeout=TIMEOUT)
+                self.assertEqual(done.returncode, 0)
+                lines = done.stderr.splitlines()
+                self.assertEqual(len(lines), 1, done.stderr)
+                self.assertIn(named, lines[0])
 
     def test_a_stored_position_and_count_are_restored(self):
         exe = self.s.install(ini="[POSITION]\ntop=120\nleft=300\n[BUTTON]\ncount=4\n")

@@ -6,7 +6,7 @@ import stat
 import time
 import unittest
 
-from harness import DesktopTestCase, wait_for, TIMEOUT
+from harness import DesktopTestCase, Session, wait_for, TIMEOUT
 
 
 class LaunchTest(DesktopTestCase):
@@ -40,15 +40,15 @@ class LaunchTest(DesktopTestCase):
         except FileNotFoundError:
             return []
 
-    def start_with(self, targets):
-        lines = ["[POSITION]", "top=100", "left=100", "[BUTTON]", f"count={len(targets)}",
+    def start_with(self, targets, left=100, top=100):
+        lines = ["[POSITION]", f"top={top}", f"left={left}", "[BUTTON]", f"count={len(targets)}",
                  "[OnClick]"]
         lines += [f"BTN{i + 1}={t}" for i, t in enumerate(targets)]
         lines += ["[Button_Name]"] + [f"BTN{i + 1}=e{i + 1}" for i in range(len(targets))]
         exe = self.s.install(ini="\n".join(lines) + "\n")
         bar = self.s.start(exe)
         win = self.s.wait_window(bar)
-        wait_for(lambda: self.s.geometry(win)[:2] == (100, 100), what="placed bar")
+        wait_for(lambda: self.s.geometry(win)[:2] == (left, top), what="placed bar")
         return bar, win
 
     def click_button(self, i):
@@ -105,6 +105,23 @@ class LaunchTest(DesktopTestCase):
         self.click_button(2)
         wait_for(lambda: text in self.logged(), what="text file opened")
 
+    def test_documents_with_execute_bits_open_in_their_default_application(self):
+        # Files on FAT, NTFS and SMB mounts carry every permission bit: they are still documents.
+        text = os.path.join(self.s.root, "report")
+        with open(text, "w") as f:
+            f.write("quarterly figures\n")
+        script = os.path.join(self.s.root, "notes")
+        with open(script, "w") as f:
+            f.write(f"touch {self.s.root}/ran\n")  # a script without "#!" is not a program
+        for path in (text, script):
+            os.chmod(path, 0o777)
+        bar, win = self.start_with([text, script])
+        self.click_button(1)
+        wait_for(lambda: text in self.logged(), what="text file opened")
+        self.click_button(2)
+        wait_for(lambda: script in self.logged(), what="script without #! opened as text")
+        self.assertFalse(os.path.exists(os.path.join(self.s.root, "ran")))
+
     def test_a_desktop_entry_starts_its_application(self):
         entry = os.path.join(self.s.root, "tool.desktop")
         with open(entry, "w") as f:
@@ -157,6 +174,78 @@ class LaunchTest(DesktopTestCase):
         ini = self.read_ini()
         self.assertIn(b"BTN1=" + folder.encode(), ini)
         self.assertIn(b"BTN1=[Music]", ini)
+
+
+    def client_area(self, win):
+        """The window's client area on the screen, as the X server has it (xwininfo; xdotool
+        counts the frame's offset twice for a reparented window)."""
+        values = {}
+        for line in self.s.x("xwininfo", "-id", str(win)).splitlines():
+            key, _, value = line.strip().partition(":")
+            values[key] = value.strip()
+        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+                int(values["Width"]), int(values["Height"]))
+
+    def tooltip_below(self, x, y):
+        """True when a tooltip (its pale yellow face) shows just below the pointer at (x, y)."""
+        out = self.s.x("import", "-window", "root", "-crop", f"160x40+{max(x - 40, 0)}+{y}",
+                       "-depth", "8", "txt:-")
+        return "#FFFFE1" in out.upper()
+
+    def test_the_bar_is_active_again_after_a_cancelled_picker(self):
+        bar, win = self.start_with(["/a"])
+        self.open_menu(bar)
+        self.s.xdotool("key", "u", "Down", "Return")  # 登録(U) → ファイル
+        wait_for(lambda: self.s.x("xdotool", "search", "--onlyvisible", "--name",
+                                  "登録ファイルを選択して下さい").strip(), what="file picker")
+        time.sleep(0.3)
+        self.s.xdotool("key", "Escape")
+        wait_for(lambda: not self.s.x("xdotool", "search", "--onlyvisible", "--name",
+                                      "登録ファイルを選択して下さい").strip(), what="picker closed")
+        wait_for(lambda: self.s.xdotool("getactivewindow").strip() == str(win),
+                 timeout=3, what="the bar active again")
+        x, y = 100 + 4 + 15, 100 + 20 + 15
+        for step in (6, 4, 2, 0):  # onto the button as a hand would, then resting on it
+            self.s.xdotool("mousemove", x - step, y - step)
+            time.sleep(0.1)
+        wait_for(lambda: self.tooltip_below(x, y), timeout=1.5, what="tooltip")
+
+    def test_the_version_window_sits_over_the_bar_in_a_tool_frame(self):
+        rows = [(5, 400, 300), (11, 400, 300), (5, 200, 500), (11, 300, 100)]
+        for count, left, top in rows:
+            for collapsed in (False, True):
+                with self.subTest(count=count, collapsed=collapsed):
+                    self.s.close()
+                    self.s = Session(self.desktop)  # each row its own folders and guard
+                    self.addCleanup(self.s.close)
+                    bar, win = self.start_with([""] * count, left, top)
+                    width = 101 if count < 4 else 31 * count + 7
+                    height = 53
+                    if collapsed:  # a double click on the title label
+                        self.s.xdotool("mousemove", left + 2 + (width - 4 - 60) // 2 + 30, top + 8)
+                        self.s.xdotool("click", "--repeat", 2, "--delay", 80, 1)
+                        height = 20
+                        wait_for(lambda: self.s.geometry(win)[3] == 20, what="collapsed")
+                    self.open_menu(bar, left + 30, top + 8)
+                    self.s.xdotool("key", "v")  # Ver情報(V)
+                    ver = wait_for(lambda: self.s.x("xdotool", "search", "--onlyvisible",
+                                                    "--name", "^Ver情報$").split(),
+                                   what="version window")[0]
+                    expected = (left + int((width - 209) / 2), top + int((height - 131) / 2),
+                                209, 131)
+                    wait_for(lambda: self.client_area(ver) == expected,
+                             what=f"client area at {expected}, was {self.client_area(ver)}")
+                    # A tool frame: a close box, no minimise or maximise button, no resizing.
+                    actions = self.s.x("xprop", "-id", ver, "_NET_WM_ALLOWED_ACTIONS")
+                    self.assertIn("_NET_WM_ACTION_CLOSE", actions)
+                    for absent in ("MAXIMIZE", "RESIZE"):
+                        self.assertNotIn(absent, actions)
+                    motif = self.s.x("xprop", "-id", ver, "_MOTIF_WM_HINTS").split("=")[1]
+                    decorations = int(motif.split(",")[2], 16)
+                    self.assertEqual(decorations & (0x20 | 0x40), 0)  # MWM minimize, maximize
+                    self.s.xdotool("key", "alt+F4")  # the active window: the version window
+                    wait_for(lambda: not self.s.x("xdotool", "search", "--onlyvisible", "--name",
+                                                  "^Ver情報$").strip(), what="closed")
 
 
 if __name__ == "__main__":

@@ -79,6 +79,25 @@ class KitTest : public QObject {
         QCOMPARE(seen.icon, QMessageBox::NoIcon);
     }
 
+    void bothBoxesUseTheWindowFont() {
+        const QFont expected = kit::WindowFont(12);
+        for (bool owned : {false, true}) {
+            QWidget owner;
+            owner.setFont(QFont(QStringLiteral("DejaVu Serif"), 20));  // not inherited
+            kit::SetMessageOwner(owned ? &owner : nullptr);
+            BoxSeen error, plain;
+            AnswerNextBox(&error);
+            kit::ShowErrorBox(QStringLiteral("boom"));
+            AnswerNextBox(&plain);
+            kit::ShowPlainMessage(QStringLiteral("ｽﾀｰﾄｱｯﾌﾟ削除失敗！"));
+            for (const BoxSeen* seen : {&error, &plain}) {
+                QCOMPARE(QFontInfo(seen->font).family(), QFontInfo(expected).family());
+                QCOMPARE(seen->font.pixelSize(), 12);
+            }
+        }
+        kit::SetMessageOwner(nullptr);
+    }
+
     void thePainterDrawsPicturedItems() {
         // A 24 × 24 picture: a white sheet on an olive background.
         QImage picture(24, 24, QImage::Format_RGB32);

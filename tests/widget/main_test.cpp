@@ -145,6 +145,21 @@ class MainTest : public QObject {
         QCOMPARE(bar.CL2->geometry(), QRect(1, 1, 11, 11));
     }
 
+    void aStoredCountBeyondTheLimit_data() {
+        QTest::addColumn<QByteArray>("count");
+        QTest::newRow("1001") << QByteArray("1001");
+        QTest::newRow("5000") << QByteArray("5000");
+        QTest::newRow("2147483647") << QByteArray("2147483647");
+    }
+    void aStoredCountBeyondTheLimit() {
+        QFETCH(QByteArray, count);
+        auto bar =
+            Bar("[POSITION]\ntop=200\nleft=300\n[BUTTON]\ncount=" + count.toStdString() + "\n");
+        QCOMPARE(bar->size(), QSize(31 * 1000 + 7, 53));
+        QCOMPARE(bar->pos(), QPoint(300, 200));
+        QCOMPARE(TF_main::BarWidth(count.toInt()), 31007);
+    }
+
     void collapseAndExpand() {
         TF_main bar(ini().toStdString(), shell_);
         Send(bar.Panel2, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, {50, 8});

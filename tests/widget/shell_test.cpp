@@ -2,12 +2,19 @@
 // what it holds, refused writes) and icons for paths.
 #include "shell/autostart.h"
 #include "shell/fileicons.h"
+#include "shell/opener.h"
+#include "shell/pickers.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -133,6 +140,85 @@ class ShellTest : public QObject {
         QVERIFY(validate.waitForFinished(10000));
         QCOMPARE(validate.exitCode(), 0);
         QCOMPARE(validate.readAll(), QByteArray());
+    }
+
+    void onlyProgramsRunThemselves_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("runs");
+        QFile elf(QStringLiteral("/bin/true"));
+        QVERIFY(elf.open(QIODevice::ReadOnly));
+        const QByteArray kinds[][2] = {
+            {"ELF executable", elf.readAll()},
+            {"#! script", "#!/bin/sh\necho hi\n"},
+            {"script without #!", "echo hi\n"},
+            {"text", "Dear diary,\n"},
+            {"image", QByteArray::fromHex("89504e470d0a1a0a0000000d49484452")},
+            {"empty", ""},
+        };
+        for (const auto& kind : kinds) {
+            const bool program = kind[0] == "ELF executable" || kind[0] == "#! script";
+            for (int mode : {0644, 0777}) {
+                QTest::addRow("%s, %o", kind[0].constData(), mode)
+                    << kind[1] << mode << (program && mode == 0777);
+            }
+        }
+    }
+    void onlyProgramsRunThemselves() {
+        QFETCH(QByteArray, content);
+        QFETCH(int, mode);
+        QFETCH(bool, runs);
+        const QString path = dir_.filePath(QStringLiteral("target"));
+        QFile::remove(path);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode)) == 0);
+        QCOMPARE(shell::TOpener::IsProgram(path), runs);
+    }
+
+    void aFifoIsNeitherReadNorRun() {
+        const QString fifo = dir_.filePath(QStringLiteral("pipe"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0777) == 0);
+        QVERIFY(!shell::TOpener::IsProgram(fifo));  // returns at once: nothing is read
+        QFile::remove(fifo);
+    }
+
+    void theTypedFileNameIsThePath_data() {
+        QTest::addColumn<QStringList>("typed");  // each entry is typed, then Enter
+        QTest::addColumn<QString>("expected");   // "@" stands for the shown folder
+        QTest::newRow("quotes, blanks, $ and ;")
+            << QStringList{QStringLiteral("/data/it's \"q\" $HOME;.sh")}
+            << QStringLiteral("/data/it's \"q\" $HOME;.sh");
+        QTest::newRow("relative to the shown folder")
+            << QStringList{QStringLiteral("\"two\" words.txt")}
+            << QStringLiteral("@/\"two\" words.txt");
+        QTest::newRow("a folder is entered first")
+            << QStringList{QStringLiteral("sub"), QStringLiteral("x.txt")}
+            << QStringLiteral("@/sub/x.txt");
+    }
+    void theTypedFileNameIsThePath() {
+        QFETCH(QStringList, typed);
+        QFETCH(QString, expected);
+        const QString shown = dir_.filePath(QStringLiteral("shown"));
+        QDir().mkpath(shown + QStringLiteral("/sub"));
+        QWidget owner;
+        shell::TFilePicker picker(&owner);
+        QStringList remaining = typed;
+        std::function<void()> type = [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* edit =
+                dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+            if (!edit || remaining.isEmpty()) return QTimer::singleShot(10, type);
+            edit->setText(remaining.takeFirst());
+            QTest::keyClick(edit, Qt::Key_Return);
+            if (!remaining.isEmpty()) QTimer::singleShot(10, type);
+        };
+        QTimer::singleShot(0, type);
+        QString path = shown + QStringLiteral("/start.txt");  // the last chosen file
+        QVERIFY(picker.Execute(path));
+        QCOMPARE(path, QString(expected).replace(QLatin1Char('@'), shown));
     }
 
     void iconsForPaths() {

@@ -51,6 +51,8 @@ inline void AnswerNextBox(BoxSeen* seen) {
         seen->title = box->windowTitle();
         seen->text = box->text();
         seen->icon = box->icon();
+        if (auto* label = box->findChild<QWidget*>(QStringLiteral("qt_msgbox_label")))
+            seen->font = label->font();
         seen->shown = true;
         box->accept();
     });
