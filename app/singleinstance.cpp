@@ -11,7 +11,9 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -20,19 +22,50 @@ namespace {
 
 constexpr int kMaxClients = 8;
 constexpr int kClientTimeoutMs = 2000;
+constexpr int kLockWaitMs = 3000;  // a start-up lock held longer than this is not waited for
 constexpr qsizetype kMaxRequest = 64;
 constexpr qsizetype kMaxSocketPath = 100;  // sockaddr_un holds 108 bytes with its terminator
 
-// A folder only this user can enter, or empty.
+// True for a folder (not a link) that this user owns and no one else may enter.
+bool IsPrivateFolder(const QByteArray& path) {
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+// `path`, made with mode 0700 (its parents too) when missing; empty unless it is private.
 QString PrivateFolder(const QString& path) {
     const QByteArray p = QFile::encodeName(path);
+    for (qsizetype slash = p.indexOf('/', 1); slash > 0; slash = p.indexOf('/', slash + 1))
+        ::mkdir(p.left(slash).constData(), 0700);  // parents that exist stay as they are
     ::mkdir(p.constData(), 0700);
-    struct stat st {};
-    if (::lstat(p.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
-        (st.st_mode & 077) != 0) {
-        return {};
+    return IsPrivateFolder(p) ? path : QString();
+}
+
+// The folder the guard lives in: $XDG_RUNTIME_DIR when it is this user's own private folder;
+// else a private folder under the user's cache ($XDG_CACHE_HOME or ~/.cache). Never a shared
+// folder such as /tmp, where another user could take the name first.
+QString GuardFolder() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (QDir::isAbsolutePath(runtime) && IsPrivateFolder(QFile::encodeName(runtime)))
+        return runtime;
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (!QDir::isAbsolutePath(cache)) {
+        const QString home = qEnvironmentVariable("HOME");
+        if (!QDir::isAbsolutePath(home)) return {};
+        cache = home + QStringLiteral("/.cache");
     }
-    return path;
+    return PrivateFolder(cache + QStringLiteral("/hopscoot"));
+}
+
+// Takes the lock on `fd`, waiting at most kLockWaitMs; false when it stayed held.
+bool LockWithin(int fd) {
+    for (int waited = 0;; waited += 20) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK && errno != EINTR) return false;
+        if (waited >= kLockWaitMs) return false;
+        ::usleep(20 * 1000);
+    }
 }
 
 bool Address(const QString& path, sockaddr_un& addr) {
@@ -61,11 +94,8 @@ TSingleInstance::TSingleInstance(const QString& exeFileName, QObject* parent)
 TSingleInstance::~TSingleInstance() { Release(); }
 
 QString TSingleInstance::GuardPath(const QString& exeFileName) {
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QDir::isAbsolutePath(folder)) {
-        folder = PrivateFolder(QDir::tempPath() + QStringLiteral("/hopscoot-%1").arg(::getuid()));
-        if (folder.isEmpty()) return {};
-    }
+    const QString folder = GuardFolder();
+    if (folder.isEmpty()) return {};
     const QString name = exeFileName.toLower();
     QString path = folder + QStringLiteral("/hopscoot-guard-%1-%2").arg(::getuid()).arg(name);
     if (QFile::encodeName(path).size() > kMaxSocketPath) {
@@ -86,7 +116,10 @@ TSingleInstance::Claim TSingleInstance::Acquire() {
     const QByteArray lockPath = QFile::encodeName(path_ + QStringLiteral(".lock"));
     const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lock < 0) return Claim::Failed;
-    while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+    if (!LockWithin(lock)) {
+        // A copy stuck in its start-up holds it: go on as a first start rather than hang.
+        std::fprintf(stderr, "hopscoot: the start-up lock %s stayed held; starting anyway\n",
+                     lockPath.constData());
     }
     struct Unlock {
         int fd;
@@ -127,9 +160,11 @@ void TSingleInstance::Accept() {
     for (;;) {
         const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (client < 0) return;  // EAGAIN: nothing more waiting
-        if (clients_ >= kMaxClients) {
-            ::close(client);
-            continue;
+        // Full of clients that say nothing: the one waiting longest makes room, so that idle
+        // connections can never keep a real request from being answered.
+        if (static_cast<int>(clients_.size()) >= kMaxClients) {
+            const std::function<void()> close = clients_.front().close;  // it erases itself
+            close();
         }
         Serve(client);
     }
@@ -138,16 +173,17 @@ void TSingleInstance::Accept() {
 // Reads at most kMaxRequest bytes, without ever blocking; a client that says nothing is dropped
 // after kClientTimeoutMs.
 void TSingleInstance::Serve(int client) {
-    ++clients_;
     auto* reader = new QSocketNotifier(client, QSocketNotifier::Read, this);
     auto seen = std::make_shared<QByteArray>();
     auto done = [this, reader, client] {
         if (!reader->isEnabled()) return;
         reader->setEnabled(false);
         ::close(client);
-        --clients_;
+        clients_.erase(std::find_if(clients_.begin(), clients_.end(),
+                                    [client](const Client& c) { return c.fd == client; }));
         reader->deleteLater();
     };
+    clients_.push_back({client, done});
     QTimer::singleShot(kClientTimeoutMs, reader, done);
     connect(reader, &QSocketNotifier::activated, this, [this, client, seen, done] {
         char buf[kMaxRequest];

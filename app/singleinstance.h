@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <deque>
 #include <functional>
 
 class QSocketNotifier;
@@ -26,7 +27,8 @@ class TSingleInstance : public QObject {
 
     // Connects to a running copy or, when none answers, takes the guard (adopting one that a
     // copy which ended abnormally left behind). Copies starting at the same instant are
-    // serialised by a lock, so exactly one of them gets First.
+    // serialised by a lock, so exactly one of them gets First; a lock held for more than a few
+    // seconds is not waited for (the start goes on as a first one and says so on stderr).
     Claim Acquire();
 
     // Stops listening and removes the guard.
@@ -35,8 +37,9 @@ class TSingleInstance : public QObject {
     // Called when another copy asks for the bar.
     std::function<void()> OnBringForward;
 
-    // The guard's socket path for `exeFileName`, creating its private folder when
-    // XDG_RUNTIME_DIR is not set. Empty when no safe folder can be had.
+    // The guard's socket path for `exeFileName`: in $XDG_RUNTIME_DIR when that is this user's own
+    // private folder, else in a private folder under the user's cache (made when missing).
+    // Empty when no safe folder can be had.
     static QString GuardPath(const QString& exeFileName);
 
     // The request a second copy sends.
@@ -50,7 +53,12 @@ class TSingleInstance : public QObject {
     QString path_;
     int listener_ = -1;
     QSocketNotifier* notifier_ = nullptr;
-    int clients_ = 0;
+    // Connected clients, oldest first; `close` drops one (and removes it from here).
+    struct Client {
+        int fd;
+        std::function<void()> close;
+    };
+    std::deque<Client> clients_;
 };
 
 }  // namespace app

@@ -4,6 +4,8 @@
 #include "settings/launchlist.h"
 #include "settings/settingsstore.h"
 
+#include "collidingkeys.h"
+
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -95,6 +97,61 @@ void BM_Remove1Of1000(benchmark::State& state) {
     }
 }
 
+// --- files that hold little but claim much: a removal costs what the file holds --------------
+
+std::string HostileFile(int which) {
+    switch (which) {
+        case 0:  // count 2000000, keys 1 and 2000000: 55 bytes
+            return "[BUTTON]\ncount=2000000\n[OnClick]\nBTN1=/a\nBTN2000000=/z\n";
+        case 1:  // the highest count there is
+            return "[BUTTON]\ncount=2147483647\n[OnClick]\nBTN1=/a\nBTN2147483647=/z\n";
+        default: {  // a gap of thousands of keys before a long blank tail
+            std::string f = "[BUTTON]\ncount=5000\n[OnClick]\n";
+            for (int n = 1; n <= 10; ++n)
+                f += "BTN" + std::to_string(n) + "=/t\n";
+            return f + "BTN5000=/z\n" + std::string(200000, '\n') + "[Button_Name]\n";
+        }
+    }
+}
+
+void BM_RemoveFromHostileFile(benchmark::State& state) {
+    settings::SettingsStore store(Folder() + "/Hostile.ini");
+    const std::string bytes = HostileFile(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Spill(store.Path(), bytes);
+        state.ResumeTiming();
+        settings::LaunchList(store).Remove(1);
+    }
+    state.counters["bytes_after"] = static_cast<double>(Slurp(store.Path()).size());
+}
+
+// --- parsing 2^16 keys that collide in the standard library's string hash ---------------------
+
+std::string ManyKeys(bool colliding) {
+    const std::vector<std::string> keys = testutil::CollidingKeys(1 << 16);
+    std::string text = "[S]\n";
+    const std::string value(240, 'v');  // about 17 MB in all
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        // The ordinary file: keys of the same length that hash apart, in no particular order
+        // (a multiplicative permutation of 0 .. 2^16 - 1), as the colliding ones come.
+        const std::size_t shuffled = (i * 40503u) & 0xffffu;
+        const std::string key =
+            colliding ? keys[i] : "k" + std::to_string(100000000000000 + shuffled);
+        text += key + "=" + value + "\n";
+    }
+    return text;
+}
+
+void BM_Parse65536Keys(benchmark::State& state) {
+    const std::string text = ManyKeys(state.range(0) == 1);
+    for (auto _ : state) {
+        auto doc = IniDocument::Parse(text);
+        benchmark::DoNotOptimize(doc);
+    }
+    state.SetLabel(state.range(0) == 1 ? "colliding keys" : "ordinary keys");
+}
+
 // --- the baseline: every key read or write goes through the whole file ----------------------
 
 std::string BaselineRead(const std::string& path, const char* section, const std::string& key) {
@@ -140,6 +197,15 @@ constexpr int kRepetitions = 5;
 BENCHMARK(BM_Load1000)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_Append1000)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_Remove1Of1000)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_RemoveFromHostileFile)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->DenseRange(0, 2);
+BENCHMARK(BM_Parse65536Keys)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->Iterations(1)
+    ->DenseRange(0, 1);
 BENCHMARK(BM_BaselineLoad1000)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(kRepetitions)

@@ -210,7 +210,7 @@ void TF_main::FormCreate() {
     SetBarSize(BarWidth(bar.list.count), height());
     for (const settings::LaunchEntry& e : bar.list.entries) {
         MakeButton(e.number, FromFile(e.target), FromFile(e.name));
-        MakeDeleteItem(e.number, FromFile(e.name));
+        MakeDeleteItem(e.number, FromFile(e.name), FromFile(e.target));
     }
     TitleCenter();
 }
@@ -311,10 +311,11 @@ void TF_main::Dispatch(QAction* chosen) {
     if (chosen->objectName().startsWith(QLatin1String("App"))) return ButtonDelete(chosen);
 }
 
-void TF_main::MakeDeleteItem(int n, const QString& caption) {
+void TF_main::MakeDeleteItem(int n, const QString& caption, const QString& target) {
     if (!Delete1->menu()) Delete1->setMenu(new QMenu(PopupMenu1));
     QAction* a = Delete1->menu()->addAction(caption);  // "&" marks an access key, "&&" shows "&"
     a->setObjectName(QStringLiteral("App%1").arg(n));
+    a->setData(QStringList{target, caption});  // the entry it showed, checked when chosen
     deleteItems_.push_back(a);
 }
 
@@ -359,7 +360,7 @@ void TF_main::LaunchPathAdd(const QString& path, bool isFile) {
     SetBarSize(BarWidth(n), height());
     if (n <= kMaxButtons) {
         MakeButton(n, path, FromFile(added.name));
-        MakeDeleteItem(n, FromFile(added.name));  // what the append stored under its lock
+        MakeDeleteItem(n, FromFile(added.name), path);  // what the append stored under its lock
     }
     TitleCenter();
 }
@@ -367,7 +368,10 @@ void TF_main::LaunchPathAdd(const QString& path, bool isFile) {
 void TF_main::ButtonDelete(QAction* item) {
     settings::PositionSave(store_, y(), x());
     const int k = item->objectName().mid(3).toInt();
-    settings::LaunchList(store_).Remove(k);
+    const QStringList shown = item->data().toStringList();
+    // Only the entry the item showed is removed. When another copy sharing the file changed the
+    // list meanwhile, nothing is removed and the rebuild shows the list as it is now.
+    settings::LaunchList(store_).RemoveIf(k, ToFile(shown.value(0)), ToFile(shown.value(1)));
     DestroyButtonsAndItems();
     FormCreate();
 }

@@ -81,7 +81,8 @@ class TF_main : public kit::TForm {
 
     // Appends an entry for `path` and makes its button and delete item.
     void LaunchPathAdd(const QString& path, bool isFile);
-    // Removes the entry of a delete item ("App<k>") and rebuilds the bar.
+    // Removes the entry of a delete item ("App<k>"), if it is still the entry the item showed,
+    // and rebuilds the bar.
     void ButtonDelete(QAction* item);
     // Opens the target of a launch button, read afresh from the settings file.
     void BTNClick(kit::TSpeedButton* button);
@@ -115,7 +116,7 @@ class TF_main : public kit::TForm {
     void SetBarSize(int w, int h);
     void CreateMenu();
     void MakeButton(int n, const QString& target, const QString& name);
-    void MakeDeleteItem(int n, const QString& caption);
+    void MakeDeleteItem(int n, const QString& caption, const QString& target);
     void DestroyButtonsAndItems();
     void Dispatch(QAction* chosen);
 

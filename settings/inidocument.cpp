@@ -3,6 +3,7 @@
 
 #include "settings/errors.h"
 
+#include <iterator>
 #include <limits>
 
 namespace settings {
@@ -143,6 +144,7 @@ IniDocument IniDocument::Parse(std::string_view bytes) {
         if (!trimmed.empty() && trimmed.front() == '[') {
             std::size_t close = trimmed.find(']');
             if (close != std::string_view::npos) {
+                if (current) SplitTail(*current);
                 auto section = std::make_unique<Section>();
                 section->header = std::move(line);
                 std::string key = Lower(Trim(trimmed.substr(1, close - 1)));
@@ -159,7 +161,20 @@ IniDocument IniDocument::Parse(std::string_view bytes) {
             doc.preamble_.push_back(std::move(line));
         }
     }
+    if (current) SplitTail(*current);
     return doc;
+}
+
+// Moves the section's trailing blank lines into its tail, once, so that appending a key never
+// has to look for its place again.
+void IniDocument::SplitTail(Section& section) {
+    std::size_t at = section.body.size();
+    while (at > 0 && Trim(section.body[at - 1].text).empty())
+        --at;
+    section.tail.assign(
+        std::make_move_iterator(section.body.begin() + static_cast<std::ptrdiff_t>(at)),
+        std::make_move_iterator(section.body.end()));
+    section.body.resize(at);
 }
 
 // Marks `line` as a key line when it has one, and indexes it in `owner` (first one wins).
@@ -244,8 +259,8 @@ IniDocument::Line IniDocument::MakeKeyLine(std::string_view key, std::string_vie
     return line;
 }
 
-void IniDocument::WriteString(std::string_view section, std::string_view key,
-                              std::string_view value) {
+void IniDocument::CheckStorable(std::string_view section, std::string_view key,
+                                std::string_view value) {
     if (HasLineBreakOrNul(section) || HasLineBreakOrNul(key) || HasLineBreakOrNul(value)) {
         throw UnstorableValue("line break or NUL in a settings value");
     }
@@ -257,14 +272,21 @@ void IniDocument::WriteString(std::string_view section, std::string_view key,
         throw UnstorableValue("key name cannot be stored");
     }
     if (value.size() > kMaxValueBytes) throw UnstorableValue("value too long to read back");
+}
+
+void IniDocument::WriteString(std::string_view section, std::string_view key,
+                              std::string_view value) {
+    CheckStorable(section, key, value);
 
     Section* s = FindSection(section);
     if (!s) {
         // The line that is last now gets a line end before the new section follows it.
         Line* last = nullptr;
         if (!sections_.empty()) {
-            Section& tail = *sections_.back();
-            last = tail.body.empty() ? &tail.header : &tail.body.back();
+            Section& final = *sections_.back();
+            last = !final.tail.empty()  ? &final.tail.back()
+                   : final.body.empty() ? &final.header
+                                        : &final.body.back();
         } else if (!preamble_.empty()) {
             last = &preamble_.back();
         }
@@ -284,14 +306,11 @@ void IniDocument::WriteString(std::string_view section, std::string_view key,
         replaced.eol = line.eol;
         line = std::move(replaced);
     } else {
-        std::size_t at = s->body.size();
-        while (at > 0 && Trim(s->body[at - 1].text).empty())
-            --at;
-        Line& before = at == 0 ? s->header : s->body[at - 1];
+        // After the last non-blank line, before the section's blank tail.
+        Line& before = s->body.empty() ? s->header : s->body.back();
         if (before.eol.empty()) before.eol = style_;
-        // Only blank lines follow `at`, and blank lines are not indexed: no index shifts.
-        s->body.insert(s->body.begin() + static_cast<std::ptrdiff_t>(at), MakeKeyLine(key, value));
-        s->keys.emplace(Lower(key), at);
+        s->keys.emplace(Lower(key), s->body.size());
+        s->body.push_back(MakeKeyLine(key, value));
     }
     modified_ = true;
 }
@@ -309,6 +328,8 @@ std::string IniDocument::Serialize() const {
         measure(s->header);
         for (const Line& l : s->body)
             measure(l);
+        for (const Line& l : s->tail)
+            measure(l);
     }
     std::string out;
     out.reserve(size);
@@ -319,6 +340,8 @@ std::string IniDocument::Serialize() const {
     for (const auto& s : sections_) {
         emit(s->header);
         for (const Line& l : s->body)
+            emit(l);
+        for (const Line& l : s->tail)
             emit(l);
     }
     return out;

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace settings {
@@ -55,6 +55,10 @@ class IniDocument {
     // names the reader could not find again, or a value longer than kMaxValueBytes.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
 
+    // Throws UnstorableValue when WriteString would refuse these texts.
+    static void CheckStorable(std::string_view section, std::string_view key,
+                              std::string_view value);
+
     // Writes the decimal form of `value`.
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
 
@@ -78,10 +82,14 @@ class IniDocument {
         std::size_t valueBegin = 0;            // first byte after '=' (key lines only)
         bool isKey = false;
     };
+    // Lookups go through ordered maps: no input can make them degrade the way colliding keys
+    // degrade a hash table.
+    using Index = std::map<std::string, std::size_t, std::less<>>;
     struct Section {
         Line header;
-        std::vector<Line> body;
-        std::unordered_map<std::string, std::size_t> keys;  // lower-cased key -> body index
+        std::vector<Line> body;  // up to and including the last non-blank line
+        std::vector<Line> tail;  // the blank lines after it: new keys go between the two
+        Index keys;              // lower-cased key -> body index
     };
 
     Section* FindSection(std::string_view section);
@@ -90,13 +98,14 @@ class IniDocument {
     static std::string_view KeyOf(const Line& line);
     static std::string_view RawValueOf(const Line& line);
     void Classify(Line& line, Section* owner);
+    static void SplitTail(Section& section);
     Line MakeKeyLine(std::string_view key, std::string_view value) const;
 
     bool bom_ = false;
     std::string style_ = "\n";
     std::vector<Line> preamble_;  // lines before the first section header
     std::vector<std::unique_ptr<Section>> sections_;
-    std::unordered_map<std::string, std::size_t> sectionIndex_;  // lower-cased name -> first
+    Index sectionIndex_;  // lower-cased section name -> first section of that name
     bool modified_ = false;
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace settings {
 namespace {
@@ -79,45 +80,136 @@ void PositionSave(SettingsStore& store, int top, int left) {
 
 LoadedList LaunchList::Load(int limit) const { return LoadEntries(store_.Read(), limit); }
 
-LaunchList::Appended LaunchList::Append(std::string_view path, bool isFile) {
+Appended AppendEntry(IniDocument& doc, std::string_view path, bool isFile) {
+    const int count = std::max(doc.ReadInteger(kButtonSection, kCountKey), 0);
+    if (count == INT_MAX) throw UnstorableValue("the list cannot grow");
+    const int n = count + 1;
+    const std::string key = EntryKey(n);
+    std::string name = EntryName(path, isFile);
+    // Every value is checked before the first write, so a refusal changes nothing.
+    IniDocument::CheckStorable(kTargetSection, key, path);
+    IniDocument::CheckStorable(kNameSection, key, name);
+    doc.WriteInteger(kButtonSection, kCountKey, n);
+    doc.WriteString(kTargetSection, key, path);
+    doc.WriteString(kNameSection, key, name);
+    return {n, std::move(name)};
+}
+
+namespace {
+
+// The numbers n in [lo, hi] for which BTN<n> exists in either section, ascending, once each.
+std::vector<int> PresentNumbers(const IniDocument& doc, int lo, int hi) {
+    std::vector<int> present;
+    auto note = [&](std::string_view key) {
+        const int n = NumberOfKey(key);
+        if (n >= lo && n <= hi) present.push_back(n);
+    };
+    doc.ForEachKey(kTargetSection, note);
+    doc.ForEachKey(kNameSection, note);
+    std::sort(present.begin(), present.end());
+    present.erase(std::unique(present.begin(), present.end()), present.end());
+    return present;
+}
+
+struct Values {
+    std::string target, name;
+};
+
+Values ValuesOf(const IniDocument& doc, int n) {
+    const std::string key = EntryKey(n);
+    return {doc.ReadString(kTargetSection, key), doc.ReadString(kNameSection, key)};
+}
+
+void WriteValues(IniDocument& doc, int n, const Values& v) {
+    const std::string key = EntryKey(n);
+    doc.WriteString(kTargetSection, key, v.target);
+    doc.WriteString(kNameSection, key, v.name);
+}
+
+}  // namespace
+
+bool RemoveEntry(IniDocument& doc, int k) {
+    const int count = doc.ReadInteger(kButtonSection, kCountKey);
+    if (k < 1 || k > count) return false;
+    // BTN<j> takes BTN<j+1>'s values for j = k .. count. Where neither key exists the write would
+    // only add an empty key that reads like the absent one, so only the keys present and the
+    // ones just below them are visited: the cost follows the file, not the count.
+    std::vector<int> touched;
+    for (int n : PresentNumbers(doc, k, count)) {
+        if (n > k) touched.push_back(n - 1);
+        touched.push_back(n);
+    }
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    if (touched.empty() || touched.front() != k) touched.insert(touched.begin(), k);
+    for (int j : touched) {  // ascending: BTN<j+1> is read before it is written
+        WriteValues(doc, j, j == INT_MAX ? Values{} : ValuesOf(doc, j + 1));
+    }
+    doc.WriteInteger(kButtonSection, kCountKey, count - 1);
+    return true;
+}
+
+bool MoveEntry(IniDocument& doc, int from, int to) {
+    const int count = doc.ReadInteger(kButtonSection, kCountKey);
+    if (from < 1 || from > count || to < 1 || to > count || from == to) return false;
+    const int lo = std::min(from, to), hi = std::max(from, to);
+    // Where each position's values go: `from` to `to`, the ones between one step toward `from`.
+    auto dest = [&](int p) {
+        if (p == from) return to;
+        return from < to ? p - 1 : p + 1;
+    };
+    std::vector<int> present = PresentNumbers(doc, lo, hi);
+    if (!std::binary_search(present.begin(), present.end(), from)) {
+        present.insert(std::lower_bound(present.begin(), present.end(), from), from);
+    }
+    // Read everything first, then write: the destinations overlap the sources.
+    std::vector<std::pair<int, Values>> moves;
+    moves.reserve(present.size() * 2);
+    for (int p : present)
+        moves.emplace_back(dest(p), ValuesOf(doc, p));
+    // A present key whose values leave and that nothing present moves into becomes empty.
+    for (int p : present) {
+        const int source = p == to ? from : (from < to ? p + 1 : p - 1);
+        if (!std::binary_search(present.begin(), present.end(), source))
+            moves.emplace_back(p, Values{});
+    }
+    std::sort(moves.begin(), moves.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [n, v] : moves)
+        WriteValues(doc, n, v);
+    return true;
+}
+
+bool EntryIs(const IniDocument& doc, int k, std::string_view target, std::string_view name) {
+    const int count = doc.ReadInteger(kButtonSection, kCountKey);
+    if (k < 1 || k > count) return false;
+    const Values v = ValuesOf(doc, k);
+    return v.target == target && v.name == name;
+}
+
+Appended LaunchList::Append(std::string_view path, bool isFile) {
     Appended result;
-    store_.Update([&](IniDocument& doc) {
-        int count = std::max(doc.ReadInteger(kButtonSection, kCountKey), 0);
-        if (count == INT_MAX) throw UnstorableValue("the list cannot grow");
-        int n = count + 1;
-        std::string key = EntryKey(n);
-        std::string name = EntryName(path, isFile);
-        doc.WriteInteger(kButtonSection, kCountKey, n);
-        doc.WriteString(kTargetSection, key, path);
-        doc.WriteString(kNameSection, key, name);
-        result.number = n;
-        result.name = std::move(name);
-    });
+    store_.Update([&](IniDocument& doc) { result = AppendEntry(doc, path, isFile); });
     return result;
 }
 
 void LaunchList::Remove(int k) {
+    store_.Update([&](IniDocument& doc) { RemoveEntry(doc, k); });
+}
+
+bool LaunchList::RemoveIf(int k, std::string_view target, std::string_view name) {
+    bool removed = false;
+    store_.Update(
+        [&](IniDocument& doc) { removed = EntryIs(doc, k, target, name) && RemoveEntry(doc, k); });
+    return removed;
+}
+
+bool LaunchList::MoveIf(int from, int to, std::string_view target, std::string_view name) {
+    bool moved = false;
     store_.Update([&](IniDocument& doc) {
-        const int count = doc.ReadInteger(kButtonSection, kCountKey);
-        if (k < 1 || k > count) return;
-        int highest = 0;
-        auto note = [&highest](std::string_view key) {
-            highest = std::max(highest, NumberOfKey(key));
-        };
-        doc.ForEachKey(kTargetSection, note);
-        doc.ForEachKey(kNameSection, note);
-        // Past `highest` every read is empty and every write would only add empty keys.
-        const int last = std::min(count, std::max(highest, k));
-        for (int j = k; j <= last; ++j) {
-            std::string key = EntryKey(j);
-            std::string above = j == INT_MAX ? std::string() : EntryKey(j + 1);
-            std::string target = above.empty() ? "" : doc.ReadString(kTargetSection, above);
-            doc.WriteString(kTargetSection, key, target);
-            std::string name = above.empty() ? "" : doc.ReadString(kNameSection, above);
-            doc.WriteString(kNameSection, key, name);
-        }
-        doc.WriteInteger(kButtonSection, kCountKey, count - 1);
+        moved = EntryIs(doc, from, target, name) && MoveEntry(doc, from, to);
     });
+    return moved;
 }
 
 std::string LaunchList::TargetOf(std::string_view key) const {

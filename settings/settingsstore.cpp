@@ -48,9 +48,11 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Reads the whole file. Returns false with errno set when it cannot be opened or read.
+// Reads the whole file. Returns false with errno set when it cannot be opened or read, or is not
+// a regular file. Opened without blocking, and read only once fstat says it is a regular file:
+// a FIFO in its place never stalls the program.
 bool ReadAll(const std::string& path, std::string& out) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) return false;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return false;

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <unistd.h>
+
 #include <stdexcept>
 
 namespace shell {
@@ -53,7 +55,8 @@ QString ExecArgument(const QString& arg) {
     return EscapeString(out);
 }
 
-QByteArray EntryText(const QString& exePath) {
+// The entry: Exec starts `program`; Path is the folder of the executable it stands for.
+QByteArray EntryText(const QString& program, const QString& exePath) {
     QString folder = QFileInfo(exePath).absolutePath();
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     const QString text = QStringLiteral(
@@ -63,8 +66,61 @@ QByteArray EntryText(const QString& exePath) {
                              "Exec=%1\n"
                              "Path=%2\n"
                              "X-GNOME-Autostart-enabled=true\n")
-                             .arg(ExecArgument(exePath), EscapeString(folder));
+                             .arg(ExecArgument(program), EscapeString(folder));
     return text.toUtf8();
+}
+
+// Characters that the entry's consumers mangle in the program's path even when it is quoted as
+// the Exec rules say: GLib looks for a program named with "%%" and finds none; systemd's
+// autostart generator writes a unit that systemd refuses for "\\", "$" and quotes.
+bool Mangled(const QString& path) {
+    static const QString mangled = QStringLiteral("%\\$\"'");
+    for (QChar c : path)
+        if (mangled.contains(c)) return true;
+    return false;
+}
+
+// A path no entry can hold: control characters (the entry is line-based), or bytes that were not
+// UTF-8 (decoded as U+FFFD).
+bool Unwritable(const QString& path) {
+    for (QChar c : path)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == QChar::ReplacementCharacter)
+            return true;
+    return false;
+}
+
+[[noreturn]] void Refuse(const QString& path) {
+    throw std::runtime_error(
+        (path + QStringLiteral(" は自動起動に登録できない名前です")).toStdString());
+}
+
+// Where the plain-named link to the program goes: $XDG_DATA_HOME/hopscoot, else
+// ~/.local/share/hopscoot; empty when neither can be determined.
+QString LinkFolder() {
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!data.isEmpty() && QDir::isAbsolutePath(data)) return data + QStringLiteral("/hopscoot");
+    const QString home = qEnvironmentVariable("HOME");
+    if (!home.isEmpty() && QDir::isAbsolutePath(home))
+        return home + QStringLiteral("/.local/share/hopscoot");
+    return {};
+}
+
+// A link with a plain name that points at `exePath`, replaced atomically; its path.
+QString PlainLink(const QString& exePath) {
+    const QString folder = LinkFolder();
+    if (folder.isEmpty() || Mangled(folder) || Unwritable(folder)) Refuse(exePath);
+    if (!QDir().mkpath(folder)) {
+        throw std::runtime_error((folder + QStringLiteral(" を作成できません")).toStdString());
+    }
+    const QString link = folder + QStringLiteral("/hopscoot-autostart");
+    const QByteArray fresh = QFile::encodeName(link + QStringLiteral(".new"));
+    ::unlink(fresh.constData());
+    if (::symlink(QFile::encodeName(exePath).constData(), fresh.constData()) != 0 ||
+        ::rename(fresh.constData(), QFile::encodeName(link).constData()) != 0) {
+        ::unlink(fresh.constData());
+        throw std::runtime_error((link + QStringLiteral(" に書き込めません")).toStdString());
+    }
+    return link;
 }
 
 }  // namespace
@@ -90,21 +146,29 @@ bool TAutostart::Exists() {
 }
 
 void TAutostart::Create(const QString& exePath) {
+    if (Unwritable(exePath)) Refuse(exePath);
     const QString folder = Folder();
     if (folder.isEmpty()) throw std::runtime_error("自動起動フォルダがわかりません");
     const QString path = LinkPath();
     if (!QDir().mkpath(folder)) {
         throw std::runtime_error((folder + QStringLiteral(" を作成できません")).toStdString());
     }
+    // A program whose path the consumers would mangle is started through a plain-named link; it
+    // is still that program (its own folder, its own settings), found through /proc/self/exe.
+    const QString program = Mangled(exePath) ? PlainLink(exePath) : exePath;
     QSaveFile file(path);  // a new file renamed over the old one
-    if (!file.open(QIODevice::WriteOnly) || file.write(EntryText(exePath)) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(EntryText(program, exePath)) < 0 ||
+        !file.commit()) {
         throw std::runtime_error((path + QStringLiteral(" に書き込めません")).toStdString());
     }
 }
 
 bool TAutostart::Remove() {
     const QString path = LinkPath();
-    return !path.isEmpty() && QFile::remove(path);
+    if (path.isEmpty() || !QFile::remove(path)) return false;
+    if (const QString folder = LinkFolder(); !folder.isEmpty())
+        QFile::remove(folder + QStringLiteral("/hopscoot-autostart"));  // the link, if one was made
+    return true;
 }
 
 }  // namespace shell

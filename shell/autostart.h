@@ -19,7 +19,10 @@ class TAutostart {
 
     // Writes the entry for `exePath` (creating the folder when missing), atomically: Type, Name,
     // Exec (the path quoted and escaped as the Exec rules require), Path (the executable's
-    // folder with its trailing "/") and the GNOME flag. Throws
+    // folder with its trailing "/") and the GNOME flag. Where the path holds characters that GLib
+    // or systemd's autostart generator would mangle ("%", "\\", "$", quotes), Exec names a
+    // plain-named link to the program in $XDG_DATA_HOME/hopscoot. A path with control characters
+    // or bytes that are not UTF-8 is refused, nothing written. Throws
     // std::runtime_error with a message for the error box when it cannot be written.
     static void Create(const QString& exePath);
 

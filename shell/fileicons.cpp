@@ -3,6 +3,9 @@
 
 #include "shell/opener.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
@@ -14,11 +17,26 @@ namespace {
 
 constexpr int kSize = 16;
 
+// True for a regular file (after links). A FIFO or device in a target's place is never opened
+// for reading: that could block the bar for ever.
+bool IsRegularFile(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // The Icon= value of a desktop entry's [Desktop Entry] group, or empty. Desktop entries have a
 // syntax of their own; only this one key is needed here.
 QString DesktopEntryIcon(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+    // Opened without blocking, and read only once fstat says it is a regular file.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat st {};
+    QFile f;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        !f.open(fd, QIODevice::ReadOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
     bool inGroup = false;
     while (!f.atEnd()) {
         const QString line = QString::fromUtf8(f.readLine(64 * 1024)).trimmed();
@@ -86,7 +104,7 @@ QStringList TFileIcons::IconNames(const QString& path) {
                                  : QStringList{special, QStringLiteral("folder")};
     }
     QStringList names;
-    if (path.endsWith(QLatin1String(".desktop"))) {
+    if (path.endsWith(QLatin1String(".desktop")) && IsRegularFile(path)) {
         const QString icon = DesktopEntryIcon(path);
         if (!icon.isEmpty()) names << icon;
     }
@@ -101,7 +119,7 @@ QImage TFileIcons::Load(const QString& name) {
     if (it != cache_.constEnd()) return *it;
     QIcon icon;
     if (QFileInfo(name).isAbsolute()) {
-        icon = QIcon(name);  // Icon= may name a picture file directly
+        if (IsRegularFile(name)) icon = QIcon(name);  // Icon= may name a picture file directly
     } else {
         icon = QIcon::fromTheme(name);
     }

@@ -55,7 +55,11 @@ enum class Kind { Missing, Executable, DesktopEntry, Document };
 Kind KindOf(const QString& path) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists()) return Kind::Missing;
-    if (info.isFile() && path.endsWith(QLatin1String(".desktop"))) return Kind::DesktopEntry;
+    struct stat st {};
+    const bool regular =
+        ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    // A FIFO named *.desktop is not read as an entry; it goes to the desktop like any file.
+    if (regular && path.endsWith(QLatin1String(".desktop"))) return Kind::DesktopEntry;
     if (TOpener::IsProgram(path)) return Kind::Executable;
     return Kind::Document;
 }

@@ -51,6 +51,10 @@ class Desktop:
             "HOME": os.path.join(self.root, "home"),
             "LANG": "C.UTF-8",
         }
+        # A sanitizer build reads its options from these; its reports end up in the bar's log.
+        for var in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if var in os.environ:
+                self.base_env[var] = os.environ[var]
         os.makedirs(self.base_env["HOME"])
         self.procs.append(self._spawn(["openbox", "--sm-disable"]))
         wait_for(lambda: self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").find("window id") >= 0,
@@ -165,6 +169,19 @@ class Session:
                 except ProcessLookupError:
                     pass
             p.wait()
+        self.check_logs()
+
+    SANITIZER_REPORTS = ("ERROR: AddressSanitizer", "runtime error:", "ERROR: LeakSanitizer")
+
+    def check_logs(self):
+        """Fails when a bar's log holds a sanitizer's report (a sanitizer build)."""
+        for i in range(len(self.bars)):
+            path = os.path.join(self.root, f"bar-{i}.log")
+            with open(path, errors="replace") as f:
+                text = f.read()
+            for report in self.SANITIZER_REPORTS:
+                if report in text:
+                    raise AssertionError(f"{path}: {report}\n{text[-3000:]}")
 
 
 class DesktopTestCase(unittest.TestCase):

@@ -1,9 +1,11 @@
 """The bar on a real X server: start-up, the single-instance guard, placement, drag, collapse
 and close, driven with real input."""
+import fcntl
 import os
 import signal
 import socket
 import subprocess
+import tempfile
 import time
 import unittest
 
@@ -103,6 +105,87 @@ class BarStartTest(DesktopTestCase):
         stall.close()
         self.assertIsNone(bar.poll())
         self.assertEqual(self.s.map_state(win), "IsViewable")
+
+    def guard_in(self, folder):
+        names = [f for f in os.listdir(folder)
+                 if f.startswith("hopscoot-guard") and not f.endswith(".lock")]
+        return os.path.join(folder, names[0]) if names else None
+
+    def test_a_shared_or_foreign_runtime_folder_is_not_used(self):
+        # Another user made the runtime folder world-writable and sits on a socket and a held
+        # lock under the guard's names there: the bar neither hangs nor exits, it keeps its
+        # guard in its own cache.
+        foreign = os.path.join(self.s.root, "shared-runtime")
+        os.makedirs(foreign)
+        os.chmod(foreign, 0o1777)
+        os.chown(foreign, 65534, 65534)
+        name = f"hopscoot-guard-{os.getuid()}-hopscoot"
+        squatter = socket.socket(socket.AF_UNIX)
+        squatter.bind(os.path.join(foreign, name))
+        squatter.listen(8)
+        lock = open(os.path.join(foreign, name + ".lock"), "w")
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        self.s.env["XDG_RUNTIME_DIR"] = foreign
+        try:
+            bar = self.s.start(self.s.install())
+            self.s.wait_window(bar, timeout=5)
+            cache = os.path.join(self.s.env["XDG_CACHE_HOME"], "hopscoot")
+            self.assertIsNotNone(self.guard_in(cache))
+            self.assertEqual(os.stat(cache).st_mode & 0o777, 0o700)
+        finally:
+            squatter.close()
+            lock.close()
+
+    def test_without_a_runtime_folder_another_users_folder_does_not_block(self):
+        # The old fallback name under the temporary folder, taken by another user first.
+        taken = os.path.join(tempfile.gettempdir(), f"hopscoot-{os.getuid()}")
+        made = not os.path.exists(taken)
+        if made:
+            os.makedirs(taken)
+            os.chown(taken, 65534, 65534)
+        try:
+            del self.s.env["XDG_RUNTIME_DIR"]
+            bar = self.s.start(self.s.install())
+            self.s.wait_window(bar)
+            self.assertIsNotNone(self.guard_in(
+                os.path.join(self.s.env["XDG_CACHE_HOME"], "hopscoot")))
+        finally:
+            if made:
+                os.rmdir(taken)
+
+    def test_a_held_start_up_lock_is_not_waited_for_long(self):
+        runtime = self.s.env["XDG_RUNTIME_DIR"]
+        lock = open(os.path.join(runtime, f"hopscoot-guard-{os.getuid()}-hopscoot.lock"), "w")
+        fcntl.flock(lock, fcntl.LOCK_EX)  # a copy stuck in its start-up
+        try:
+            bar = self.s.start(self.s.install())
+            self.s.wait_window(bar, timeout=8)
+        finally:
+            lock.close()
+        with open(os.path.join(self.s.root, "bar-0.log")) as f:
+            self.assertIn("starting anyway", f.read())
+
+    def test_idle_connections_never_keep_a_second_start_from_raising_the_bar(self):
+        exe = self.s.install()
+        first = self.s.start(exe)
+        win = self.s.wait_window(first)
+        guard = self.guard_in(self.s.env["XDG_RUNTIME_DIR"])
+        idle = []
+        for _ in range(8):  # a stuck client that connects and never speaks
+            c = socket.socket(socket.AF_UNIX)
+            c.connect(guard)
+            idle.append(c)
+        try:
+            time.sleep(0.3)
+            self.s.xdotool("windowminimize", win)
+            wait_for(lambda: self.s.map_state(win) != "IsViewable", what="minimised bar")
+            second = self.s.start(exe)
+            self.assertEqual(second.wait(TIMEOUT), 0)
+            wait_for(lambda: self.s.map_state(win) == "IsViewable", timeout=1.5,
+                     what="restored bar")
+        finally:
+            for c in idle:
+                c.close()
 
 
 class BarInputTest(DesktopTestCase):

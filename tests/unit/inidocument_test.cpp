@@ -1,6 +1,7 @@
 // The INI engine: integer grammar, matching, value rules, in-place edits and exact bytes.
 #include "settings/inidocument.h"
 
+#include "collidingkeys.h"
 #include "settings/errors.h"
 #include "testutil.h"
 
@@ -192,6 +193,22 @@ TEST(IniDocument, HostileInputsParseAndRoundTrip) {
     }
     auto many = IniDocument::Parse(manySections);
     EXPECT_EQ(many.ReadString("s99999", "k"), "v");
+}
+
+// Keys that collide in the standard library's string hash parse and read back like any others
+// (how fast is the settings benchmark's business).
+TEST(IniDocument, CollidingKeysAreFoundLikeAnyOthers) {
+    const std::vector<std::string> keys = testutil::CollidingKeys(1 << 14);
+    const std::size_t hash = std::hash<std::string>{}(keys.front());
+    std::string text = "[S]\n";
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        ASSERT_EQ(std::hash<std::string>{}(keys[i]), hash);
+        text += keys[i] + "=" + std::to_string(i) + "\n";
+    }
+    const IniDocument doc = IniDocument::Parse(text);
+    for (std::size_t i = 0; i < keys.size(); i += 97)
+        EXPECT_EQ(doc.ReadString("S", keys[i]), std::to_string(i));
+    EXPECT_EQ(doc.Serialize(), text);
 }
 
 }  // namespace

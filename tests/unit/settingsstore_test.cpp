@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -212,6 +213,23 @@ TEST(Read, AMissingOrUnreadableFileReadsAsDefaults) {
     EXPECT_EQ(SettingsStore(dir.File("none.ini")).Read().ReadInteger("BUTTON", "count"), 0);
     fs::create_directory(dir.File("Hopscoot.ini"));
     EXPECT_EQ(SettingsStore(dir.File("Hopscoot.ini")).Read().ReadString("POSITION", "top"), "");
+}
+
+// A FIFO where the settings file belongs is never opened for reading in a way that blocks: reads
+// see defaults, writes are refused, and creating the file reports it.
+TEST(SettingsStore, AFifoInPlaceOfTheFileNeverBlocks) {
+    testutil::TempDir dir;
+    const std::string path = dir.File("Hopscoot.ini");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+    SettingsStore store(path);
+    EXPECT_EQ(store.Read().Serialize(), "");
+    EXPECT_THROW(settings::PositionSave(store, 1, 2), settings::WriteError);
+    try {
+        store.EnsureExists();
+        FAIL() << "no error";
+    } catch (const settings::CreateError& e) {
+        EXPECT_EQ(e.code(), 5);
+    }
 }
 
 }  // namespace

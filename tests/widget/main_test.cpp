@@ -447,6 +447,21 @@ class MainTest : public QObject {
         QVERIFY(!bar->Delete1->menu());
     }
 
+    void aDeleteFromAStaleMenuRemovesNothingAndShowsTheFile() {
+        auto bar = Bar(kThree);
+        QAction* second = bar->Delete1->menu()->actions()[1];  // "b|second part" as shown
+        // Another copy sharing the file deleted "a" meanwhile.
+        Seed(ini(),
+             "[BUTTON]\ncount=2\n[OnClick]\nBTN1=/b\nBTN2=/c\nBTN3=\n"
+             "[Button_Name]\nBTN1=b|second part\nBTN2=c&d\nBTN3=\n");
+        bar->ButtonDelete(second);  // entry 2 is now "c&d": it stays
+        QCOMPARE(settings::ReadBar(bar->Store(), 10).list.count, 2);
+        QCOMPARE(Texts(bar->Delete1->menu()->actions()), (QStringList{"b|second part", "c&d"}));
+        QCOMPARE(bar->Buttons().size(), std::size_t(2));
+        bar->ButtonDelete(bar->Delete1->menu()->actions()[0]);  // chosen again: now it goes
+        QCOMPARE(Texts(bar->Delete1->menu()->actions()), QStringList{"c&d"});
+    }
+
     void entriesPastTheLimitGetNoButton() {
         auto bar = Bar("[BUTTON]\ncount=1005\n");
         QCOMPARE(bar->Buttons().size(), std::size_t(TF_main::kMaxButtons));

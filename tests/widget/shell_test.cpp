@@ -79,6 +79,7 @@ class ShellTest : public QObject {
     void init() {
         QDir(config()).removeRecursively();
         qputenv("XDG_CONFIG_HOME", config().toUtf8());
+        qputenv("XDG_DATA_HOME", dir_.filePath(QStringLiteral("data")).toUtf8());
     }
 
     void folderRules() {
@@ -122,6 +123,77 @@ class ShellTest : public QObject {
         QVERIFY(!shell::TAutostart::Exists());
     }
 
+    // The entry must start the program under both consumers: GLib (gio launch) and systemd's
+    // autostart generator (its unit must pass systemd-analyze verify).
+    void theEntryStartsTheProgramUnderGLibAndSystemd_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("plain") << "plain";
+        QTest::newRow("blanks") << "with  blanks";
+        QTest::newRow("quotes") << "it's \"quoted\"";
+        QTest::newRow("dollar") << "cost $HOME $$";
+        QTest::newRow("percent") << "100% sure %f";
+        QTest::newRow("backslash") << "back\\slash \\s";
+        QTest::newRow("non-ASCII") << "ソフト é";
+    }
+    void theEntryStartsTheProgramUnderGLibAndSystemd() {
+        QFETCH(QString, folder);
+        QTemporaryDir root;
+        const QString marker = root.filePath(QStringLiteral("started"));
+        const QString dir = root.filePath(folder);
+        QVERIFY(QDir().mkpath(dir));
+        const QString exe = dir + QStringLiteral("/hopscoot");
+        {
+            QFile f(exe);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\necho started > \"" + QFile::encodeName(marker) + "\"\n");
+            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        shell::TAutostart::Create(exe);
+
+        QProcess gio;
+        gio.start(QStringLiteral("gio"), {QStringLiteral("launch"), shell::TAutostart::LinkPath()});
+        QVERIFY(gio.waitForFinished(10000));
+        QCOMPARE(gio.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 5000);
+
+        const QString units = root.filePath(QStringLiteral("units"));
+        QDir().mkpath(units);
+        QProcess generator;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
+        env.insert(QStringLiteral("XDG_CONFIG_DIRS"), root.filePath(QStringLiteral("none")));
+        generator.setProcessEnvironment(env);
+        generator.start(QStringLiteral("/usr/lib/systemd/user-generators/"
+                                       "systemd-xdg-autostart-generator"),
+                        {units, units, units});
+        QVERIFY(generator.waitForFinished(10000));
+        const QStringList made = QDir(units).entryList({QStringLiteral("*.service")});
+        QVERIFY2(made.size() == 1, generator.readAllStandardError().constData());
+        QProcess verify;
+        verify.start(QStringLiteral("systemd-analyze"),
+                     {QStringLiteral("verify"), units + QLatin1Char('/') + made.first()});
+        QVERIFY(verify.waitForFinished(20000));
+        QVERIFY2(verify.exitCode() == 0, verify.readAllStandardError().constData());
+    }
+
+    void aNameNoEntryCanHoldIsRefused_data() {
+        QTest::addColumn<QString>("exe");
+        QTest::newRow("control character") << QStringLiteral("/opt/a\x01b/hopscoot");
+        QTest::newRow("line break") << QStringLiteral("/opt/a\nb/hopscoot");
+        QTest::newRow("not UTF-8") << QString::fromUtf8("/opt/\xff\xfe/hopscoot");
+    }
+    void aNameNoEntryCanHoldIsRefused() {
+        QFETCH(QString, exe);
+        QString text;
+        try {
+            shell::TAutostart::Create(exe);
+        } catch (const std::exception& e) {
+            text = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(text, exe + QStringLiteral(" は自動起動に登録できない名前です"));
+        QVERIFY(!shell::TAutostart::Exists());
+    }
+
     void theEntryValidatesAndItsExecParsesBack() {
         const QString exe = dir_.filePath(QStringLiteral("my $tools \"x\" 100%/hop scoot"));
         QDir().mkpath(config() + QStringLiteral("/autostart"));
@@ -129,7 +201,11 @@ class ShellTest : public QObject {
         QFile f(shell::TAutostart::LinkPath());
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray entry = f.readAll();
-        QCOMPARE(ParseExec(ValueOf(entry, QStringLiteral("Exec"))), QStringList{exe});
+        // The folder's "$", quotes and "%" would be mangled: Exec names a plain link to it.
+        const QStringList exec = ParseExec(ValueOf(entry, QStringLiteral("Exec")));
+        QCOMPARE(exec,
+                 QStringList{dir_.filePath(QStringLiteral("data/hopscoot/hopscoot-autostart"))});
+        QCOMPARE(QFileInfo(exec.first()).symLinkTarget(), exe);
         QCOMPARE(ValueOf(entry, QStringLiteral("Path")),
                  QFileInfo(exe).absolutePath() + QLatin1Char('/'));
         QVERIFY(entry.contains("Type=Application\n"));
@@ -178,11 +254,29 @@ class ShellTest : public QObject {
         QCOMPARE(shell::TOpener::IsProgram(path), runs);
     }
 
+    // Nothing here opens a FIFO for reading: each call returns at once (a blocked read would
+    // hang the test until ctest's timeout).
     void aFifoIsNeitherReadNorRun() {
-        const QString fifo = dir_.filePath(QStringLiteral("pipe"));
+        const QString fifo = dir_.filePath(QStringLiteral("pipe.desktop"));
         QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0777) == 0);
-        QVERIFY(!shell::TOpener::IsProgram(fifo));  // returns at once: nothing is read
+        QVERIFY(!shell::TOpener::IsProgram(fifo));
+        shell::TFileIcons icons;
+        QVERIFY(!shell::TFileIcons::IconNames(fifo).isEmpty());  // its MIME type's, unread
+        (void)icons.SmallIcon(fifo);
+
+        const QString iconFifo = dir_.filePath(QStringLiteral("icon.png"));
+        QVERIFY(::mkfifo(QFile::encodeName(iconFifo).constData(), 0666) == 0);
+        const QString entry = dir_.filePath(QStringLiteral("app.desktop"));
+        QFile f(entry);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Desktop Entry]\nType=Application\nName=A\nExec=true\nIcon=" +
+                QFile::encodeName(iconFifo) + "\n");
+        f.close();
+        QCOMPARE(shell::TFileIcons::IconNames(entry).value(0), iconFifo);
+        (void)icons.SmallIcon(entry);  // the named picture is a FIFO: not loaded
         QFile::remove(fifo);
+        QFile::remove(iconFifo);
+        QFile::remove(entry);
     }
 
     void theTypedFileNameIsThePath_data() {
