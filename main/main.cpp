@@ -11,8 +11,15 @@
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -77,6 +84,13 @@ TF_main::TF_main(const std::string& settingsPath, shell::TShell& desktop)
     shell_.OnTrayPress = [this](Qt::MouseButton b, QPoint cursor) {
         kit::Guard([&] { TrayIconMessage(b, cursor); });
     };
+    DropMark = new kit::TShape(Panel1);
+    DropMark->setObjectName(QStringLiteral("DropMark"));
+    DropMark->PenColor = Qt::black;
+    DropMark->BrushColor = Qt::transparent;
+    DropMark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    DropMark->hide();
+    setAcceptDrops(true);
     Realign();
     kit::Guard([this] { FormCreate(); });
 }
@@ -329,6 +343,12 @@ void TF_main::MakeButton(int n, const QString& target, const QString& name) {
     b->ShowHint = true;
     b->SetGlyph(GlyphFor(shell_.SmallIcon(target), name, Image1->Picture, Image2->Picture));
     b->OnClick = [this, b](kit::TControl*) { BTNClick(b); };
+    b->OnMouseMove = [this, b](kit::TControl*, Qt::MouseButtons held, int x, int y) {
+        if (held & Qt::LeftButton) ButtonHeld(b, b->mapToGlobal(QPoint(x, y)));
+    };
+    b->OnMouseUp = [this, b](kit::TControl*, Qt::MouseButton button, int x, int y) {
+        if (button == Qt::LeftButton) ButtonReleased(b, b->mapToGlobal(QPoint(x, y)));
+    };
     b->show();
     buttons_.push_back(b);
 }
@@ -374,6 +394,94 @@ void TF_main::ButtonDelete(QAction* item) {
     settings::LaunchList(store_).RemoveIf(k, ToFile(shown.value(0)), ToFile(shown.value(1)));
     DestroyButtonsAndItems();
     FormCreate();
+}
+
+kit::TSpeedButton* TF_main::ButtonAt(QPoint global) const {
+    for (kit::TSpeedButton* b : buttons_) {
+        if (b->isVisible() && b->rect().contains(b->mapFromGlobal(global))) return b;
+    }
+    return nullptr;
+}
+
+void TF_main::ButtonHeld(kit::TSpeedButton* button, QPoint global) {
+    kit::TSpeedButton* over = ButtonAt(global);
+    if (!over || over == button) {
+        DropMark->hide();
+        return;
+    }
+    DropMark->setGeometry(over->geometry());
+    DropMark->show();
+    DropMark->raise();
+}
+
+void TF_main::ButtonReleased(kit::TSpeedButton* button, QPoint global) {
+    DropMark->hide();
+    kit::TSpeedButton* over = ButtonAt(global);
+    if (!over || over == button) return;  // a click, or nothing
+    const auto index = [this](kit::TSpeedButton* b) {
+        return static_cast<int>(std::find(buttons_.begin(), buttons_.end(), b) - buttons_.begin()) +
+               1;
+    };
+    // After the release has been handled: the move rebuilds the bar, buttons included.
+    QTimer::singleShot(0, this, [this, from = index(button), to = index(over)] {
+        kit::Guard([&] { ButtonMove(from, to); });
+    });
+}
+
+void TF_main::ButtonMove(int from, int to) {
+    settings::PositionSave(store_, y(), x());
+    const QStringList shown =
+        from >= 1 && from <= static_cast<int>(deleteItems_.size())
+            ? deleteItems_[static_cast<std::size_t>(from - 1)]->data().toStringList()
+            : QStringList();
+    // When another copy changed the list meanwhile nothing moves; the rebuild shows the file.
+    settings::LaunchList(store_).MoveIf(from, to, ToFile(shown.value(0)), ToFile(shown.value(1)));
+    DestroyButtonsAndItems();
+    FormCreate();
+}
+
+QStringList TF_main::LocalPaths(const QMimeData* mime) {
+    QStringList paths;
+    if (mime->hasUrls()) {
+        for (const QUrl& url : mime->urls()) {
+            if (!url.isLocalFile()) continue;
+            if (url.host() == QLatin1String("localhost")) {
+                QUrl here = url;
+                here.setHost(QString());
+                paths << here.toLocalFile();
+            } else if (url.host().isEmpty() && !url.path().isEmpty()) {
+                paths << url.toLocalFile();
+            }  // file://otherhost/...: another machine's file
+        }
+    } else if (mime->hasText()) {
+        for (QString line : mime->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+            if (line.startsWith(QLatin1Char('/'))) paths << line;
+        }
+    }
+    return paths;
+}
+
+void TF_main::PathsDropped(const QStringList& paths) {
+    settings::PositionSave(store_, y(), x());
+    for (const QString& path : paths)
+        LaunchPathAdd(path, !QFileInfo(path).isDir());  // a refusal ends the drop here
+}
+
+void TF_main::dragEnterEvent(QDragEnterEvent* e) {
+    if (!LocalPaths(e->mimeData()).isEmpty()) e->acceptProposedAction();
+}
+
+void TF_main::dragMoveEvent(QDragMoveEvent* e) {
+    if (!LocalPaths(e->mimeData()).isEmpty()) e->acceptProposedAction();
+}
+
+void TF_main::dropEvent(QDropEvent* e) {
+    const QStringList paths = LocalPaths(e->mimeData());
+    if (paths.isEmpty()) return;
+    e->acceptProposedAction();
+    // After the drop has been answered: an error box must not hold the dragging program.
+    QTimer::singleShot(0, this, [this, paths] { kit::Guard([&] { PathsDropped(paths); }); });
 }
 
 void TF_main::BTNClick(kit::TSpeedButton* button) {

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMimeData>
 
 #include <array>
 #include <string>
@@ -87,6 +88,21 @@ class TF_main : public kit::TForm {
     // Opens the target of a launch button, read afresh from the settings file.
     void BTNClick(kit::TSpeedButton* button);
 
+    // Moves entry `from` to entry `to`'s place (the entries between shift by one), if entry
+    // `from` is still the one its button shows, and rebuilds the bar.
+    void ButtonMove(int from, int to);
+
+    // Registers dropped files and folders, in order, as the pickers would: the position is
+    // saved once, then each path is appended (a folder gets the bracketed name).
+    void PathsDropped(const QStringList& paths);
+
+    // The local paths a drag offers: file URIs of text/uri-list, else the absolute paths of
+    // text/plain, one per line. Other URIs are skipped.
+    static QStringList LocalPaths(const QMimeData* mime);
+
+    // Marks where a launch button held away from its place would land; hidden while none.
+    kit::TShape* DropMark;
+
     // Opens the bar menu with its top-left corner at `global`; the chosen item's action runs
     // after the menu has closed.
     void PopupAt(QPoint global);
@@ -109,6 +125,9 @@ class TF_main : public kit::TForm {
     void setVisible(bool visible) override;
     void resizeEvent(QResizeEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
   private:
     void CreateControls();
@@ -119,6 +138,11 @@ class TF_main : public kit::TForm {
     void MakeDeleteItem(int n, const QString& caption, const QString& target);
     void DestroyButtonsAndItems();
     void Dispatch(QAction* chosen);
+    // The launch button under `global`, or null.
+    kit::TSpeedButton* ButtonAt(QPoint global) const;
+    // A launch button is held with the left button and the mouse is at `global`.
+    void ButtonHeld(kit::TSpeedButton* button, QPoint global);
+    void ButtonReleased(kit::TSpeedButton* button, QPoint global);
 
     settings::SettingsStore store_;
     std::array<kit::TShape*, 12> stripes_{};

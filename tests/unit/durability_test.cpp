@@ -14,17 +14,27 @@ using settings::SettingsStore;
 
 namespace {
 
-// Appends and removes forever; stands in for a user clicking while the machine dies.
+// Appends, removes and moves forever; stands in for a user clicking and dragging while the
+// machine dies.
 [[noreturn]] void Churn(const std::string& path, unsigned seed) {
     SettingsStore store(path);
     LaunchList list(store);
     std::mt19937 rng(seed);
     for (unsigned i = 0;; ++i) {
-        int count = list.Load(0).count;
-        if (count < 12 || rng() % 3 != 0) {
+        const auto loaded = list.Load(1 << 20);
+        const int count = loaded.count;
+        const auto pick = [&] {
+            return static_cast<int>(rng() % static_cast<unsigned>(count)) + 1;
+        };
+        const unsigned what = rng() % 6;
+        if (count < 12 || what < 3) {
             list.Append("/t/e" + std::to_string(seed) + "-" + std::to_string(i), true);
+        } else if (what < 5) {
+            list.Remove(pick());
         } else {
-            list.Remove(static_cast<int>(rng() % static_cast<unsigned>(count)) + 1);
+            const int from = pick();
+            const auto& e = loaded.entries[static_cast<std::size_t>(from - 1)];
+            list.MoveIf(from, pick(), e.target, e.name);
         }
     }
 }

@@ -4,14 +4,18 @@
 #include "main/main.h"
 #include "kit/bevel.h"
 #include "kit/classicstyle.h"
+#include "kit/guard.h"
 #include "settings/errors.h"
 #include "settings/launchlist.h"
 #include "shell/fakeshell.h"
 #include "ver/ver.h"
 #include "widgettest.h"
 
+#include <QDir>
 #include <QMenu>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include <memory>
@@ -460,6 +464,94 @@ class MainTest : public QObject {
         QCOMPARE(bar->Buttons().size(), std::size_t(2));
         bar->ButtonDelete(bar->Delete1->menu()->actions()[0]);  // chosen again: now it goes
         QCOMPARE(Texts(bar->Delete1->menu()->actions()), QStringList{"c&d"});
+    }
+
+    void theLocalPathsADragOffers_data() {
+        QTest::addColumn<QList<QUrl>>("urls");
+        QTest::addColumn<QString>("text");  // offered only when there are no URLs
+        QTest::addColumn<QStringList>("paths");
+        QTest::newRow("files and a folder, in order")
+            << QList<QUrl>{QUrl(QStringLiteral("file:///data/b.txt")),
+                           QUrl(QStringLiteral("file:///data/Photos")),
+                           QUrl(QStringLiteral("file://localhost/data/a%20b.txt"))}
+            << QString() << QStringList{"/data/b.txt", "/data/Photos", "/data/a b.txt"};
+        QTest::newRow("other URIs are skipped")
+            << QList<QUrl>{QUrl(QStringLiteral("https://example.org/x")),
+                           QUrl(QStringLiteral("trash:///x")),
+                           QUrl(QStringLiteral("smb://server/share/x")),
+                           QUrl(QStringLiteral("file://server/share/x")),
+                           QUrl(QStringLiteral("file:///kept"))}
+            << QString() << QStringList{"/kept"};
+        QTest::newRow("nothing usable")
+            << QList<QUrl>{QUrl(QStringLiteral("https://a/b"))} << QString() << QStringList();
+        QTest::newRow("plain text: absolute paths, one per line")
+            << QList<QUrl>() << QStringLiteral("/a/one\r\nrelative\n\n/b/two\n")
+            << QStringList{"/a/one", "/b/two"};
+        QTest::newRow("a line break inside a file URI")
+            << QList<QUrl>{QUrl(QStringLiteral("file:///tmp/a%0Ab"))} << QString()
+            << QStringList{"/tmp/a\nb"};
+    }
+    void theLocalPathsADragOffers() {
+        QFETCH(QList<QUrl>, urls);
+        QFETCH(QString, text);
+        QFETCH(QStringList, paths);
+        QMimeData mime;
+        if (!urls.isEmpty()) mime.setUrls(urls);
+        if (!text.isEmpty()) mime.setText(text);
+        QCOMPARE(TF_main::LocalPaths(&mime), paths);
+    }
+
+    void droppedPathsRegisterInOrderUntilARefusal() {
+        const QString folder = dir_.filePath(QStringLiteral("Music"));
+        QDir().mkpath(folder);
+        auto bar = Bar(kThree);
+        bar->move(5, 6);
+        Send(bar->Panel2, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, {50, 8});
+        QCOMPARE(bar->height(), 20);  // dropping onto a collapsed bar works the same
+        BoxSeen seen;
+        AnswerNextBox(&seen);
+        kit::Guard([&] {
+            bar->PathsDropped({QStringLiteral("/x/one.txt"), folder, QStringLiteral("/x/a\nb"),
+                               QStringLiteral("/x/never.txt")});
+        });
+        QCOMPARE(seen.text, ini() + QStringLiteral(" に書き込めません."));
+        QCOMPARE(Texts(bar->Delete1->menu()->actions()),
+                 (QStringList{"a", "b|second part", "c&d", "one.txt", "[Music]"}));
+        QCOMPARE(settings::ReadBar(bar->Store(), 10).top, 6);
+    }
+
+    void dragAButtonOntoAnotherToMoveIt() {
+        auto bar = Bar(kThree);
+        bar->show();
+        QVERIFY(QTest::qWaitForWindowExposed(bar.get()));
+        kit::TSpeedButton* first = bar->Buttons()[0];
+        kit::TSpeedButton* third = bar->Buttons()[2];
+        const QPoint over3 = first->mapFromGlobal(third->mapToGlobal(QPoint(10, 10)));
+        Send(first, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {5, 5});
+        Send(first, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, over3);
+        QVERIFY(bar->DropMark->isVisible());  // where it would land
+        QCOMPARE(bar->DropMark->geometry(), third->geometry());
+        Send(first, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {6, 6});
+        QVERIFY(!bar->DropMark->isVisible());  // back over its own place
+        Send(first, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, over3);
+        Send(first, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, over3);
+        QVERIFY(!bar->DropMark->isVisible());
+        QTRY_COMPARE(Texts(bar->Delete1->menu()->actions()),
+                     (QStringList{"b|second part", "c&d", "a"}));
+        QCOMPARE(bar->Buttons()[2]->Hint, QStringLiteral("a"));
+        QCOMPARE(QColor(bar->Buttons()[2]->Glyph().pixel(8, 8)), QColor(Qt::red));
+        QVERIFY(shell_.opened.isEmpty());  // a move is not a click
+
+        // Released over its own button it is a click; released elsewhere, nothing.
+        kit::TSpeedButton* b1 = bar->Buttons()[0];
+        Send(b1, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {5, 5});
+        Send(b1, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {7, 7});
+        QCOMPARE(shell_.opened, QStringList{"/b"});
+        Send(b1, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {5, 5});
+        Send(b1, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {5, -30});
+        QTest::qWait(20);
+        QCOMPARE(Texts(bar->Delete1->menu()->actions()),
+                 (QStringList{"b|second part", "c&d", "a"}));
     }
 
     void entriesPastTheLimitGetNoButton() {
