@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,13 +131,43 @@ CreateError CreateError::FromErrno(int err) {
     }
 }
 
-std::string SettingsPath() {
+std::string PortableSettingsPath() {
     char buf[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
     std::string exe = n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
     std::size_t slash = exe.rfind('/');
     std::string folder = slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
     return folder + kSettingsFileName;
+}
+
+std::string UserSettingsPath() {
+    std::string config;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
+        config = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || home[0] != '/') {
+            const passwd* pw = ::getpwuid(::getuid());
+            home = pw ? pw->pw_dir : "/";
+        }
+        config = std::string(home) + "/.config";
+    }
+    const std::string folder = config + "/hopscoot";
+    // Made private when missing, parents included; a folder that exists is left as it is. A
+    // failure shows at the first use of the file, with the file's own error.
+    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
+         slash = folder.find('/', slash + 1))
+        ::mkdir(folder.substr(0, slash).c_str(), 0700);
+    ::mkdir(folder.c_str(), 0700);
+    return folder + "/" + kSettingsFileName;
+}
+
+std::string SettingsPath() {
+#ifdef HOPSCOOT_SETTINGS_IN_CONFIG
+    return UserSettingsPath();
+#else
+    return PortableSettingsPath();
+#endif
 }
 
 SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) {}

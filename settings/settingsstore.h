@@ -12,9 +12,18 @@ namespace settings {
 // The settings file's name, beside the executable.
 inline constexpr const char* kSettingsFileName = "Hopscoot.ini";
 
-// The folder of the running executable (from /proc/self/exe) with its trailing '/', followed by
-// kSettingsFileName. Worked out anew at each call.
+// Where the program keeps its settings file, decided once when it is built: beside the
+// executable for a portable build (the default), in the user's configuration folder for the
+// packaged build (HOPSCOOT_PACKAGED). Worked out anew at each call.
 std::string SettingsPath();
+
+// The folder of the running executable (from /proc/self/exe) with its trailing '/', followed by
+// kSettingsFileName.
+std::string PortableSettingsPath();
+
+// $XDG_CONFIG_HOME/hopscoot/ (~/.config/hopscoot/ when that variable is unset or not absolute)
+// followed by kSettingsFileName; the folder is made, mode 0700, when missing.
+std::string UserSettingsPath();
 
 class SettingsStore {
   public:

@@ -55,19 +55,60 @@ QString ExecArgument(const QString& arg) {
     return EscapeString(out);
 }
 
-// The entry: Exec starts `program`; Path is the folder of the executable it stands for.
-QByteArray EntryText(const QString& program, const QString& exePath) {
+// The keys this program owns in its entry; every other line of an existing entry is kept.
+constexpr const char* kOwnedKeys[] = {"Type",  "Name", "Exec", "Path", "X-GNOME-Autostart-enabled",
+                                      "Hidden"};
+
+// The key of a "Key=Value" line ("Name[ja]" is its own key), or empty.
+QString KeyOf(const QString& line) {
+    const int eq = line.indexOf(QLatin1Char('='));
+    return eq > 0 && !line.startsWith(QLatin1Char('#')) ? line.left(eq).trimmed() : QString();
+}
+
+// The lines of the existing entry, or none; only regular files are read.
+QStringList ExistingLines(const QString& path) {
+    if (!QFileInfo(path).isFile()) return {};
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+// The entry: Exec starts `program`; Path is the folder of the executable it stands for; it is
+// enabled. Lines of an existing entry that are not ours stay where they are.
+QByteArray EntryText(const QStringList& existing, const QString& program, const QString& exePath) {
     QString folder = QFileInfo(exePath).absolutePath();
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-    const QString text = QStringLiteral(
-                             "[Desktop Entry]\n"
-                             "Type=Application\n"
-                             "Name=Hopscoot\n"
-                             "Exec=%1\n"
-                             "Path=%2\n"
-                             "X-GNOME-Autostart-enabled=true\n")
-                             .arg(ExecArgument(program), EscapeString(folder));
-    return text.toUtf8();
+    const QStringList ours = {
+        QStringLiteral("Type=Application"),
+        QStringLiteral("Name=Hopscoot"),
+        QStringLiteral("Exec=") + ExecArgument(program),
+        QStringLiteral("Path=") + EscapeString(folder),
+        QStringLiteral("X-GNOME-Autostart-enabled=true"),
+    };
+    QStringList out;
+    bool inMain = false, wroteOurs = false;
+    for (const QString& line : existing) {
+        const QString t = line.trimmed();
+        if (t.startsWith(QLatin1Char('['))) {
+            if (inMain && !wroteOurs) out << ours;
+            wroteOurs = wroteOurs || inMain;
+            inMain = t == QLatin1String("[Desktop Entry]");
+            out << line;
+            continue;
+        }
+        bool owned = false;
+        for (const char* key : kOwnedKeys)
+            owned = owned || (inMain && KeyOf(line) == QLatin1String(key));
+        if (!owned) out << line;
+    }
+    if (inMain && !wroteOurs) {
+        out << ours;
+        wroteOurs = true;
+    }
+    if (!wroteOurs) out = QStringList{QStringLiteral("[Desktop Entry]")} + ours + out;
+    return (out.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
 }
 
 // Characters that the entry's consumers mangle in the program's path even when it is quoted as
@@ -142,7 +183,20 @@ QString TAutostart::LinkPath() {
 
 bool TAutostart::Exists() {
     const QString path = LinkPath();
-    return !path.isEmpty() && QFileInfo::exists(path);
+    if (path.isEmpty() || !QFileInfo::exists(path)) return false;
+    // The desktop's settings switch an entry off without deleting it.
+    bool inMain = false;
+    for (const QString& line : ExistingLines(path)) {
+        const QString t = line.trimmed();
+        if (t.startsWith(QLatin1Char('['))) inMain = t == QLatin1String("[Desktop Entry]");
+        const QString value = line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
+        if (inMain && KeyOf(line) == QLatin1String("Hidden") && value == QLatin1String("true"))
+            return false;
+        if (inMain && KeyOf(line) == QLatin1String("X-GNOME-Autostart-enabled") &&
+            value == QLatin1String("false"))
+            return false;
+    }
+    return true;
 }
 
 void TAutostart::Create(const QString& exePath) {
@@ -157,8 +211,8 @@ void TAutostart::Create(const QString& exePath) {
     // is still that program (its own folder, its own settings), found through /proc/self/exe.
     const QString program = Mangled(exePath) ? PlainLink(exePath) : exePath;
     QSaveFile file(path);  // a new file renamed over the old one
-    if (!file.open(QIODevice::WriteOnly) || file.write(EntryText(program, exePath)) < 0 ||
-        !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(EntryText(ExistingLines(path), program, exePath)) < 0 || !file.commit()) {
         throw std::runtime_error((path + QStringLiteral(" に書き込めません")).toStdString());
     }
 }

@@ -14,10 +14,12 @@ class TAutostart {
     // Folder() + "/Hopscoot.desktop"; empty when there is no folder.
     static QString LinkPath();
 
-    // True when a file exists at LinkPath().
+    // True when an entry exists at LinkPath() and is not switched off (Hidden=true or
+    // X-GNOME-Autostart-enabled=false, as the desktop's settings write it).
     static bool Exists();
 
-    // Writes the entry for `exePath` (creating the folder when missing), atomically: Type, Name,
+    // Writes the entry for `exePath` (creating the folder when missing), atomically, enabled, and
+    // keeping every key of an existing entry that is not its own: Type, Name,
     // Exec (the path quoted and escaped as the Exec rules require), Path (the executable's
     // folder with its trailing "/") and the GNOME flag. Where the path holds characters that GLib
     // or systemd's autostart generator would mangle ("%", "\\", "$", quotes), Exec names a

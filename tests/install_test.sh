@@ -7,10 +7,14 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 test -x "$prefix/lib/hopscoot/hopscoot"
 test "$(readlink "$prefix/bin/hopscoot")" = "../lib/hopscoot/hopscoot"
-test -f "$prefix/share/icons/hicolor/32x32/apps/hopscoot.xpm"
+for size in 16 22 24 32 48 64 128 256; do
+  test "$(identify -format %wx%h "$prefix/share/icons/hicolor/${size}x$size/apps/hopscoot.png")" = "${size}x$size"
+done
+test -f "$prefix/share/icons/hicolor/scalable/apps/hopscoot.svg"
 entry="$prefix/share/applications/hopscoot.desktop"
 desktop-file-validate "$entry"
 grep -qx "Exec=\"$prefix/lib/hopscoot/hopscoot\"" "$entry"
-grep -qx 'GenericName=Hopscoot ランチャー' "$entry"
-grep -qx 'Comment=ランチャー' "$entry"
+grep -qx 'GenericName\[ja\]=Hopscoot ランチャー' "$entry"
+grep -qx 'Comment\[ja\]=ランチャー' "$entry"
+grep -qx 'StartupNotify=false' "$entry"
 echo "install: 1 passed, 0 failed"

@@ -17,10 +17,49 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(SettingsPath, IsBesideTheExecutable) {
+TEST(SettingsPath, PortableIsBesideTheExecutable) {
     std::string exe = fs::read_symlink("/proc/self/exe").string();
     std::string folder = exe.substr(0, exe.rfind('/') + 1);
+    EXPECT_EQ(settings::PortableSettingsPath(), folder + "Hopscoot.ini");
+#ifndef HOPSCOOT_SETTINGS_IN_CONFIG
     EXPECT_EQ(settings::SettingsPath(), folder + "Hopscoot.ini");
+#endif
+}
+
+TEST(SettingsPath, PackagedIsInTheUsersConfigurationFolder) {
+    testutil::TempDir dir;
+    const std::string savedConfig =
+        std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    struct Row {
+        const char* config;  // nullptr: unset
+        std::string expected;
+    } rows[] = {
+        {"/CONFIG", dir.File("cfg/hopscoot/Hopscoot.ini")},
+        {nullptr, dir.File("home/.config/hopscoot/Hopscoot.ini")},
+        {"relative/config", dir.File("home/.config/hopscoot/Hopscoot.ini")},
+    };
+    ::setenv("HOME", dir.File("home").c_str(), 1);
+    for (const Row& r : rows) {
+        if (!r.config) {
+            ::unsetenv("XDG_CONFIG_HOME");
+        } else if (std::string(r.config) == "/CONFIG") {
+            ::setenv("XDG_CONFIG_HOME", dir.File("cfg").c_str(), 1);
+        } else {
+            ::setenv("XDG_CONFIG_HOME", r.config, 1);
+        }
+        EXPECT_EQ(settings::UserSettingsPath(), r.expected) << (r.config ? r.config : "unset");
+        const std::string folder = r.expected.substr(0, r.expected.rfind('/'));
+        struct stat st {};
+        ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);  // made private
+    }
+    ::setenv("HOME", savedHome.c_str(), 1);
+    if (savedConfig.empty()) {
+        ::unsetenv("XDG_CONFIG_HOME");
+    } else {
+        ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    }
 }
 
 TEST(EnsureExists, CreatesAnEmptyFileAndKeepsAnExistingOne) {

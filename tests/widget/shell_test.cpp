@@ -108,6 +108,33 @@ class ShellTest : public QObject {
         QVERIFY(!shell::TAutostart::Exists());
     }
 
+    void aSwitchedOffEntryIsNotRegisteredAndRegisteringKeepsForeignKeys_data() {
+        QTest::addColumn<QByteArray>("off");
+        QTest::newRow("Hidden") << QByteArray("Hidden=true");
+        QTest::newRow("GNOME flag") << QByteArray("X-GNOME-Autostart-enabled=false");
+    }
+    void aSwitchedOffEntryIsNotRegisteredAndRegisteringKeepsForeignKeys() {
+        QFETCH(QByteArray, off);
+        QDir().mkpath(config() + QStringLiteral("/autostart"));
+        QFile f(shell::TAutostart::LinkPath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(
+            "# written by the desktop\n[Desktop Entry]\nType=Application\nName=Hopscoot\n"
+            "Name[ja]=ほぷ\nExec=/old/hopscoot\n" +
+            off + "\nX-KDE-AutostartScript=false\n\n[Desktop Action x]\nName=X\nExec=/x\n");
+        f.close();
+        QVERIFY(!shell::TAutostart::Exists());
+        shell::TAutostart::Create(QStringLiteral("/new/hopscoot"));
+        QVERIFY(shell::TAutostart::Exists());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray entry = f.readAll();
+        QCOMPARE(entry, QByteArray("# written by the desktop\n[Desktop Entry]\nName[ja]=ほぷ\n"
+                                   "X-KDE-AutostartScript=false\n\nType=Application\n"
+                                   "Name=Hopscoot\nExec=/new/hopscoot\nPath=/new/\n"
+                                   "X-GNOME-Autostart-enabled=true\n[Desktop Action x]\n"
+                                   "Name=X\nExec=/x\n"));
+    }
+
     void aRefusedWriteThrowsWithThePath() {
         QDir().mkpath(config());
         QFile blocker(config() + QStringLiteral("/autostart"));  // a file where the folder goes
