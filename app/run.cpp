@@ -11,8 +11,13 @@
 #include "shell/desktopshell.h"
 #include "shell/display.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 #include <QFileInfo>
 #include <QIcon>
+#include <QSessionManager>
+#include <QSocketNotifier>
 
 #include <cstdio>
 #include <memory>
@@ -33,6 +38,34 @@ QString DefaultTitle(const QString& exeFileName) {
     QString stem = exeFileName.section(QLatin1Char('.'), 0, 0);
     return stem.left(1) + stem.mid(1).toLower();
 }
+
+// SIGTERM (the session's end, systemd), SIGHUP (the terminal went) and SIGINT (Ctrl+C) end the
+// program the normal way: the loop ends, the guard goes, the bar saves its position. The handler
+// only writes a byte to a pipe; the loop reads it.
+class TEndOnSignals {
+  public:
+    TEndOnSignals() {
+        if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        writeEnd = pipe_[1];
+        struct sigaction action {};
+        action.sa_handler = [](int) {
+            const char byte = 1;
+            (void)!::write(writeEnd, &byte, 1);
+        };
+        ::sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (int sig : {SIGTERM, SIGHUP, SIGINT})
+            ::sigaction(sig, &action, nullptr);
+        notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated,
+                         [] { QApplication::quit(); });
+    }
+
+  private:
+    static inline int writeEnd = -1;
+    int pipe_[2] = {-1, -1};
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
 
 }  // namespace
 
@@ -69,6 +102,10 @@ int Run(int argc, char** argv, const std::function<void(QWidget&)>& beforeShow) 
             break;
     }
 
+    TEndOnSignals endOnSignals;
+    // The session manager's end of the session ends the program the same way.
+    QObject::connect(&application, &QGuiApplication::commitDataRequest,
+                     [] { QApplication::quit(); });
     shell::TDesktopShell desktop;
     auto bar = std::make_unique<TF_main>(settings::SettingsPath(), desktop);
     guard.OnBringForward = [bar = bar.get()] { bar->RestoreBarWindow(); };

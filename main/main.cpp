@@ -18,6 +18,7 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -74,9 +75,8 @@ TF_main::TF_main(const std::string& settingsPath, shell::TShell& desktop)
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Hopscoot"));
     setFont(kit::WindowFont(12));
-    setMinimumWidth(kMinimumWidth);
     move(0, 0);
-    resize(kDesignWidth, kExpandedHeight);
+    setFixedSize(kDesignWidth, kExpandedHeight);
     kit::SetMessageOwner(this);
     kit::ReturnFocusAfterModals(this);
     CreateControls();
@@ -210,7 +210,9 @@ void TF_main::Realign() {
 }
 
 void TF_main::SetBarSize(int w, int h) {
-    resize(w, h);
+    // The user cannot resize the bar: its minimum and maximum size are its size, which tells
+    // tiling window managers (i3, sway) to float it instead of filling the screen with it.
+    setFixedSize(std::max(w, kMinimumWidth), h);
     Realign();  // now, not at the next resize event: a hidden window gets that only when shown
 }
 
@@ -221,6 +223,7 @@ void TF_main::FormCreate() {
     const settings::BarSettings bar = settings::ReadBar(store_, kMaxButtons);
     move(x(), bar.top);
     move(bar.left, y());
+    placed_ = pos();
     SetBarSize(BarWidth(bar.list.count), height());
     for (const settings::LaunchEntry& e : bar.list.entries) {
         MakeButton(e.number, FromFile(e.target), FromFile(e.name));
@@ -545,9 +548,31 @@ void TF_main::RestoreBarWindow() {
 void TF_main::setVisible(bool visible) {
     if (visible && !isVisible()) {
         winId();  // the native window must exist to carry the hint before it is mapped
+        if (!placementChecked_) windowHandle()->installEventFilter(this);
         shell_.SkipTaskbar(this);
     }
     kit::TForm::setVisible(visible);
+}
+
+void TF_main::moveEvent(QMoveEvent* e) {
+    kit::TForm::moveEvent(e);
+    // Workaround: i3 places a floating window with the frame it would give it, then drops the
+    // frame our hints ask for and leaves the bar that frame's width off its place (seen: 2 right,
+    // 18 down, right after the first expose). A window-manager move that lands elsewhere within
+    // a quarter second of the bar's first showing is asked back, once; no hand is that quick, so
+    // any later move is the user's and stays.
+    if (isVisible() && !placementChecked_ && e->spontaneous()) {
+        placementChecked_ = true;
+        if (pos() != placed_ && shown_.isValid() && shown_.elapsed() < 250) move(placed_);
+    }
+}
+
+bool TF_main::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == windowHandle() && e->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        shown_.start();
+        windowHandle()->removeEventFilter(this);
+    }
+    return kit::TForm::eventFilter(watched, e);
 }
 
 void TF_main::resizeEvent(QResizeEvent* e) {

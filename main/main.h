@@ -12,6 +12,7 @@
 #include "shell/shell.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMimeData>
 
@@ -124,6 +125,8 @@ class TF_main : public kit::TForm {
   protected:
     void setVisible(bool visible) override;
     void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
@@ -150,4 +153,7 @@ class TF_main : public kit::TForm {
     std::vector<QAction*> deleteItems_;
     shell::TShell& shell_;
     QString lastFile_;  // the file picker's last chosen path, which its next run starts with
+    QPoint placed_;     // where the last bar build put the window
+    bool placementChecked_ = false;
+    QElapsedTimer shown_;  // since the bar was first exposed
 };

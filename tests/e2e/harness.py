@@ -31,7 +31,7 @@ def wait_for(predicate, timeout=TIMEOUT, interval=0.05, what="condition"):
 class Desktop:
     """An X server with a window manager, for one test module."""
 
-    def __init__(self, tray=False):
+    def __init__(self, tray=False, wm="openbox"):
         self.root = tempfile.mkdtemp(prefix="hopscoot-e2e-")
         self.procs = []
         read_fd, write_fd = os.pipe()
@@ -56,9 +56,15 @@ class Desktop:
             if var in os.environ:
                 self.base_env[var] = os.environ[var]
         os.makedirs(self.base_env["HOME"])
-        self.procs.append(self._spawn(["openbox", "--sm-disable"]))
+        if wm == "i3":
+            config = os.path.join(self.root, "i3.config")
+            with open(config, "w") as f:
+                f.write("font pango:monospace 8\nfocus_follows_mouse no\n")
+            self.procs.append(self._spawn(["i3", "-c", config]))
+        else:
+            self.procs.append(self._spawn(["openbox", "--sm-disable"]))
         wait_for(lambda: self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").find("window id") >= 0,
-                 what="openbox")
+                 what=wm)
         if tray:
             self.start_tray()
 
@@ -188,12 +194,13 @@ class DesktopTestCase(unittest.TestCase):
     """A test case with one Desktop per class and one Session per test."""
 
     tray = False
+    wm = "openbox"
 
     @classmethod
     def setUpClass(cls):
         if not BINARY or not os.path.exists(BINARY):
             raise unittest.SkipTest("HOPSCOOT_BINARY not set")
-        cls.desktop = Desktop(tray=cls.tray)
+        cls.desktop = Desktop(tray=cls.tray, wm=cls.wm)
 
     @classmethod
     def tearDownClass(cls):

@@ -228,6 +228,7 @@ class BarInputTest(DesktopTestCase):
 
     def test_a_moved_bar_saves_where_it_went(self):
         bar, win = self.start_at(200, 100)
+        time.sleep(0.5)  # a move in the bar's first quarter second is taken for the WM's placing
         self.s.xdotool("windowmove", win, 250, 180)
         wait_for(lambda: self.s.geometry(win)[:2] == (250, 180), what="moved bar")
         time.sleep(0.2)
@@ -235,6 +236,29 @@ class BarInputTest(DesktopTestCase):
         self.s.xdotool("click", 1)
         self.assertEqual(bar.wait(TIMEOUT), 0)
         self.assertIn(b"top=180\nleft=250", self.read_ini())
+
+    def test_the_end_of_the_session_saves_the_position(self):
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+            with self.subTest(sig.name):
+                self.s.close()
+                self.setUp()
+                bar, win = self.start_at(200, 100)
+                # Dragged by the title strip, left of the label.
+                self.s.xdotool("mousemove", 200 + 2 + 30, 100 + 2 + 5)
+                self.s.xdotool("mousedown", 1)
+                self.s.xdotool("mousemove", 200 + 2 + 33, 100 + 2 + 8)
+                time.sleep(0.2)
+                for step in range(1, 6):
+                    self.s.xdotool("mousemove", 235 + 10 * step, 110 + 8 * step)
+                    time.sleep(0.05)
+                self.s.xdotool("mouseup", 1)
+                wait_for(lambda: self.s.geometry(win)[:2] == (250, 140), what="dragged bar")
+                os.kill(bar.pid, sig)
+                self.assertEqual(bar.wait(TIMEOUT), 0)
+                self.assertIn(b"top=140\nleft=250", self.read_ini())
+                again = self.s.start(os.path.join(self.s.root, "prog", "hopscoot"))
+                self.s.wait_window(again)  # not taken for a second copy
+                self.assertIsNone(again.poll())
 
     def test_a_double_click_collapses_and_expands(self):
         bar, win = self.start_at(100, 100)
