@@ -5,6 +5,7 @@
 #include "app/singleinstance.h"
 #include "kit/classicstyle.h"
 #include "kit/messagebox.h"
+#include "kit/translations.h"
 #include "main/main.h"
 #include "res/pictures.h"
 #include "settings/settingsstore.h"
@@ -89,6 +90,7 @@ int Run(int argc, char** argv, const std::function<void(QWidget&)>& beforeShow) 
     // No application display name: Qt would append it to every window title ("Ver情報 — …").
     // Captions are given explicitly instead.
     kit::InstallLook();
+    kit::InstallToolkitTranslations();
     QApplication::setWindowIcon(QIcon(QString::fromLatin1(res::kProgramIcon)));
 
     app::TSingleInstance guard(exeName);

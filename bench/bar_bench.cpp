@@ -21,7 +21,9 @@ namespace {
 // The real icons, a fresh cache for each bar; everything else recorded.
 class ColdShell : public shell::TFakeShell {
   public:
-    QImage SmallIcon(const QString& path) override { return icons_.SmallIcon(path); }
+    QImage SmallIcon(const QString& path, qreal ratio) override {
+        return icons_.SmallIcon(path, ratio);
+    }
 
   private:
     shell::TFileIcons icons_;

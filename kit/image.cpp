@@ -16,6 +16,7 @@ void TImage::paintEvent(QPaintEvent*) {
 QImage WithBottomLeftTransparent(const QImage& image) {
     if (image.isNull()) return image;
     QImage out = image.convertToFormat(QImage::Format_ARGB32);
+    out.setDevicePixelRatio(image.devicePixelRatio());
     const QRgb key = out.pixel(0, out.height() - 1);
     for (int y = 0; y < out.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));

@@ -4,6 +4,7 @@
 #include "kit/bevel.h"
 #include "kit/image.h"
 
+#include <QAccessibleWidget>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,7 +15,33 @@ namespace {
 constexpr int kFrame = 2;  // the 3-D frame's width on each side
 }
 
-TSpeedButton::TSpeedButton(QWidget* parent) : TControl(parent) { setFocusPolicy(Qt::NoFocus); }
+namespace {
+
+// A speed button for assistive technology: a push button whose press action clicks it.
+class TSpeedButtonAccessible : public QAccessibleWidget {
+  public:
+    explicit TSpeedButtonAccessible(TSpeedButton* button)
+        : QAccessibleWidget(button, QAccessible::Button) {}
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override {
+        if (name == pressAction()) static_cast<TSpeedButton*>(widget())->Click();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+QAccessibleInterface* AccessibleFor(const QString&, QObject* object) {
+    auto* button = dynamic_cast<TSpeedButton*>(object);
+    return button ? new TSpeedButtonAccessible(button) : nullptr;
+}
+
+}  // namespace
+
+TSpeedButton::TSpeedButton(QWidget* parent) : TControl(parent) {
+    static const bool registered = (QAccessible::installFactory(AccessibleFor), true);
+    (void)registered;
+    setFocusPolicy(Qt::NoFocus);
+}
 
 void TSpeedButton::SetGlyph(const QImage& glyph) {
     glyph_ = WithBottomLeftTransparent(glyph);
@@ -23,8 +50,9 @@ void TSpeedButton::SetGlyph(const QImage& glyph) {
 
 QPoint TSpeedButton::GlyphOrigin() const {
     const QRect face = rect().adjusted(kFrame, kFrame, -kFrame, -kFrame);
-    return {face.left() + (face.width() - glyph_.width() + 1) / 2,
-            face.top() + (face.height() - glyph_.height() + 1) / 2};
+    const QSize glyph = glyph_.deviceIndependentSize().toSize();  // logical pixels
+    return {face.left() + (face.width() - glyph.width() + 1) / 2,
+            face.top() + (face.height() - glyph.height() + 1) / 2};
 }
 
 bool TSpeedButton::event(QEvent* e) {

@@ -1,7 +1,8 @@
 // TSpeedButton: a push button that takes no focus: a raised 3-D frame around a face in the
 // button-face colour, an optional glyph centred on the face. It shows pressed, with the glyph one
 // pixel right and down, while the left button is held on it; the click comes when the left
-// button is released over it. Other buttons never press it.
+// button is released over it. Other buttons never press it. Screen readers see a push button
+// with the widget's accessible name and description, and a press action that clicks it.
 #pragma once
 
 #include "kit/control.h"
@@ -19,6 +20,10 @@ class TSpeedButton : public TControl {
     const QImage& Glyph() const { return glyph_; }
 
     bool Down() const { return down_; }
+
+    // Clicks it as a left click over it does (OnClick); what the accessible press action and
+    // the keyboard use.
+    void Click() { Fire(OnClick); }
 
     // Tooltip: shown after a 500 ms rest while one of the program's windows is active, just
     // below the pointer, up to the first "|" of Hint; hidden after 2500 ms or on leaving. An

@@ -56,7 +56,10 @@ QImage GlyphFor(const QImage& icon, const QString& name, const QImage& desktop,
     if (name == QStringLiteral("[My Documents]") || name == QStringLiteral("[マイ ドキュメント]")) {
         return documents;
     }
-    QImage glyph(16, 16, QImage::Format_RGB32);
+    // 16 × 16 logical pixels, at the icon's device pixel ratio.
+    const qreal ratio = icon.isNull() ? 1 : icon.devicePixelRatio();
+    QImage glyph(qRound(16 * ratio), qRound(16 * ratio), QImage::Format_RGB32);
+    glyph.setDevicePixelRatio(ratio);
     glyph.fill(kit::kSilver);
     if (!icon.isNull()) {
         QPainter p(&glyph);
@@ -190,6 +193,8 @@ void TF_main::CreateControls() {
         c->OnDblClick = [this](kit::TControl* s) { Panel2DblClick(s); };
     }
     CL1->OnClick = CL2->OnClick = [this](kit::TControl*) { Exit1Click(); };
+    CL1->setAccessibleName(QStringLiteral("閉じる"));
+    CL2->setAccessibleName(QStringLiteral("閉じる"));
 }
 
 // The stored layout's anchors: Panel0 fills the window, Panel2 is docked to its top, Panel1
@@ -344,7 +349,10 @@ void TF_main::MakeButton(int n, const QString& target, const QString& name) {
     b->setGeometry(31 * (n - 1) + 2, 2, 30, 30);
     b->Hint = name;
     b->ShowHint = true;
-    b->SetGlyph(GlyphFor(shell_.SmallIcon(target), name, Image1->Picture, Image2->Picture));
+    b->setAccessibleName(name);
+    b->setAccessibleDescription(target);
+    b->SetGlyph(GlyphFor(shell_.SmallIcon(target, devicePixelRatioF()), name, Image1->Picture,
+                         Image2->Picture));
     b->OnClick = [this, b](kit::TControl*) { BTNClick(b); };
     b->OnMouseMove = [this, b](kit::TControl*, Qt::MouseButtons held, int x, int y) {
         if (held & Qt::LeftButton) ButtonHeld(b, b->mapToGlobal(QPoint(x, y)));

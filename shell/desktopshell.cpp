@@ -15,7 +15,9 @@ TDesktopShell::TDesktopShell() = default;
 
 TDesktopShell::~TDesktopShell() { TrayRemove(); }
 
-QImage TDesktopShell::SmallIcon(const QString& path) { return icons_.SmallIcon(path); }
+QImage TDesktopShell::SmallIcon(const QString& path, qreal ratio) {
+    return icons_.SmallIcon(path, ratio);
+}
 
 bool TDesktopShell::Open(const QString& path) { return TOpener::Open(path); }
 

@@ -18,7 +18,7 @@ class TDesktopShell : public TShell {
     TDesktopShell();
     ~TDesktopShell() override;
 
-    QImage SmallIcon(const QString& path) override;
+    QImage SmallIcon(const QString& path, qreal ratio) override;
     bool Open(const QString& path) override;
     bool PickFile(QWidget* owner, QString& path) override;
     bool PickFolder(QWidget* owner, QString& path) override;

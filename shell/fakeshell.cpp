@@ -17,11 +17,13 @@ bool Answer(QList<std::optional<QString>>& answers, QStringList& starts, QString
 
 }  // namespace
 
-QImage TFakeShell::SmallIcon(const QString& path) {
+QImage TFakeShell::SmallIcon(const QString& path, qreal ratio) {
     if (!iconColours.contains(path)) return {};
-    QImage icon(16, 16, QImage::Format_ARGB32);
+    const int size = qRound(16 * ratio);
+    QImage icon(size, size, QImage::Format_ARGB32);
     icon.fill(iconColours.value(path));
-    icon.setPixel(0, 15, qRgba(0, 0, 0, 0));
+    icon.setPixel(0, size - 1, qRgba(0, 0, 0, 0));
+    icon.setDevicePixelRatio(ratio);
     return icon;
 }
 

@@ -15,8 +15,8 @@ namespace shell {
 
 class TFakeShell : public TShell {
   public:
-    // Icons: a 16 × 16 square of the given colour for each listed path (its bottom-left pixel
-    // clear, as real icons leave it); none for any other path.
+    // Icons: a square of the given colour, 16 × 16 logical pixels at the asked ratio, for each
+    // listed path (its bottom-left pixel clear, as real icons leave it); none for other paths.
     QHash<QString, QColor> iconColours;
 
     // Every path Open was called with; Open answers `openResult`.
@@ -47,7 +47,7 @@ class TFakeShell : public TShell {
         if (OnTrayPress) OnTrayPress(button, cursor);
     }
 
-    QImage SmallIcon(const QString& path) override;
+    QImage SmallIcon(const QString& path, qreal ratio) override;
     bool Open(const QString& path) override;
     bool PickFile(QWidget* owner, QString& path) override;
     bool PickFolder(QWidget* owner, QString& path) override;

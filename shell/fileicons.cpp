@@ -114,8 +114,9 @@ QStringList TFileIcons::IconNames(const QString& path) {
     return names;
 }
 
-QImage TFileIcons::Load(const QString& name) {
-    auto it = cache_.constFind(name);
+QImage TFileIcons::Load(const QString& name, qreal ratio) {
+    const QPair<QString, qreal> key(name, ratio);
+    auto it = cache_.constFind(key);
     if (it != cache_.constEnd()) return *it;
     QIcon icon;
     if (QFileInfo(name).isAbsolute()) {
@@ -125,18 +126,21 @@ QImage TFileIcons::Load(const QString& name) {
     }
     QImage image;
     if (!icon.isNull()) {
-        image = icon.pixmap(kSize, kSize).toImage();
-        if (image.size() != QSize(kSize, kSize) && !image.isNull()) {
-            image = image.scaled(kSize, kSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        // Drawn by the theme at the device size, not an upscaled 16-pixel picture.
+        const int device = qRound(kSize * ratio);
+        image = icon.pixmap(QSize(kSize, kSize), ratio).toImage();
+        if (!image.isNull() && image.size() != QSize(device, device)) {
+            image = image.scaled(device, device, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         }
+        image.setDevicePixelRatio(ratio);
     }
-    cache_.insert(name, image);
+    cache_.insert(key, image);
     return image;
 }
 
-QImage TFileIcons::SmallIcon(const QString& path) {
+QImage TFileIcons::SmallIcon(const QString& path, qreal ratio) {
     for (const QString& name : IconNames(path)) {
-        QImage image = Load(name);
+        QImage image = Load(name, ratio);
         if (!image.isNull()) return image;
     }
     return {};

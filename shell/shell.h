@@ -18,9 +18,10 @@ class TShell {
   public:
     virtual ~TShell() = default;
 
-    // The target's 16 × 16 icon as a file manager shows it; a null image when there is none
-    // (empty path, missing target, no icon in the theme).
-    virtual QImage SmallIcon(const QString& path) = 0;
+    // The target's icon as a file manager shows it, 16 × 16 logical pixels at the device pixel
+    // `ratio` (an image of 16 × ratio pixels, taken from the theme at that size); a null image
+    // when there is none (empty path, missing target, no icon in the theme).
+    virtual QImage SmallIcon(const QString& path, qreal ratio = 1) = 0;
 
     // Opens `path` as a double click in the file manager would. Never goes through a shell.
     // Returns false when nothing could be started (the bar shows no message for that).

@@ -6,9 +6,12 @@
 #include "kit/guard.h"
 #include "kit/messagebox.h"
 #include "kit/panel.h"
+#include "kit/translations.h"
 #include "widgettest.h"
 
+#include <QDialogButtonBox>
 #include <QMenu>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace widgettest;
@@ -143,6 +146,18 @@ class KitTest : public QObject {
         Send(&form, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {30, 25});
         Send(&form, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, {5, 5});
         QCOMPARE(form.pos(), moved);  // the release ended the move
+    }
+
+    // Runs last: the translations stay installed for the rest of the process.
+    void theToolkitSpeaksTheUsersLanguage() {
+        QVERIFY(!kit::InstallToolkitTranslations(QLocale(QLocale::English, QLocale::UnitedStates)));
+        QDialogButtonBox before(QDialogButtonBox::Cancel);
+        QCOMPARE(before.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
+        QVERIFY(kit::InstallToolkitTranslations(QLocale(QLocale::Japanese, QLocale::Japan)));
+        QDialogButtonBox after(QDialogButtonBox::Cancel);
+        QVERIFY2(
+            after.button(QDialogButtonBox::Cancel)->text().contains(QStringLiteral("キャンセル")),
+            qPrintable(after.button(QDialogButtonBox::Cancel)->text()));
     }
 };
 

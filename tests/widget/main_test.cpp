@@ -11,6 +11,7 @@
 #include "ver/ver.h"
 #include "widgettest.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QMenu>
 #include <QMimeData>
@@ -342,6 +343,30 @@ class MainTest : public QObject {
         QCOMPARE(shell_.opened.size(), 1);
     }
 
+    // Run at ratio 1 with the suite, and again by ctest with QT_SCALE_FACTOR=2: the icon fills its
+    // 16 × 16 logical cell with 16 × ratio device pixels.
+    void theIconFillsItsCellAtTheDevicePixelRatio() {
+        auto bar = Bar(kThree);
+        const qreal ratio = bar->devicePixelRatioF();
+        const QImage glyph = bar->Buttons()[0]->Glyph();  // taken at the ratio, not upscaled
+        QCOMPARE(glyph.size(), QSize(16, 16) * ratio);
+        QCOMPARE(glyph.devicePixelRatio(), ratio);
+        const QImage img = bar->grab().toImage();
+        QCOMPARE(img.devicePixelRatio(), ratio);
+        const int r = qRound(ratio);
+        const int left = (2 + 2 + 7) * r, top = (18 + 2 + 7) * r, size = 16 * r;  // device pixels
+        for (int y = top; y < top + size; ++y) {
+            for (int x = left; x < left + size; ++x) {
+                if (x == left && y == top + size - 1) continue;  // the icon's clear key pixel
+                QVERIFY2(At(img, x, y) == QColor(Qt::red),
+                         qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+            }
+        }
+        QCOMPARE(At(img, left - 1, top), kit::kSilver);
+        QCOMPARE(At(img, left + size, top), kit::kSilver);
+        QCOMPARE(At(img, left, top + size - 1), kit::kSilver);
+    }
+
     void clicksReadTheTargetAfreshAndSkipEmptyOnes() {
         auto bar = Bar("[BUTTON]\ncount=2\n[OnClick]\nBTN1=/a\nBTN2=\n");
         Seed(ini(), "[BUTTON]\ncount=2\n[OnClick]\nbtn1=/edited by hand\nBTN2=\n");
@@ -386,6 +411,25 @@ class MainTest : public QObject {
         QCOMPARE(kit::TSpeedButton::HintText(bar->Buttons()[1]->Hint), QStringLiteral("b"));
         QCOMPARE(kit::TSpeedButton::HintText(QStringLiteral("plain")), QStringLiteral("plain"));
         QCOMPARE(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
+    }
+
+    void aScreenReaderSeesPushButtons() {
+        auto bar = Bar(kThree);
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(bar->Buttons()[1]);
+        QVERIFY(button);
+        QCOMPARE(button->role(), QAccessible::Button);
+        QCOMPARE(button->text(QAccessible::Name), QStringLiteral("b|second part"));
+        QCOMPARE(button->text(QAccessible::Description), QStringLiteral("/b"));
+        QAccessibleActionInterface* actions = button->actionInterface();
+        QVERIFY(actions);
+        QCOMPARE(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(shell_.opened, QStringList{"/b"});
+        for (QWidget* close : {static_cast<QWidget*>(bar->CL1), static_cast<QWidget*>(bar->CL2)}) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(close);
+            QCOMPARE(a->role(), QAccessible::Button);
+            QCOMPARE(a->text(QAccessible::Name), QStringLiteral("閉じる"));
+        }
     }
 
     void theMenuTree() {

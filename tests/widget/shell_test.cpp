@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QIcon>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -342,6 +343,26 @@ class ShellTest : public QObject {
         QCOMPARE(path, QString(expected).replace(QLatin1Char('@'), shown));
     }
 
+    // Breeze, KDE's theme, ships SVG pictures only: without the SVG plugins every icon is blank.
+    void anSvgThemeGivesIcons() {
+        const QString before = QIcon::themeName();
+        QIcon::setThemeName(QStringLiteral("breeze"));
+        shell::TFileIcons icons;
+        QTemporaryDir d;
+        const QString text = d.filePath(QStringLiteral("notes.txt"));
+        QFile(text).open(QIODevice::WriteOnly);
+        for (const QString& path : {d.path(), text}) {
+            const QImage icon = icons.SmallIcon(path);
+            QVERIFY2(!icon.isNull(), qPrintable(path));
+            int opaque = 0;
+            for (int y = 0; y < icon.height(); ++y)
+                for (int x = 0; x < icon.width(); ++x)
+                    opaque += qAlpha(icon.pixel(x, y)) > 128;
+            QVERIFY2(opaque > 20, qPrintable(path));  // a picture, not a blank square
+        }
+        QIcon::setThemeName(before);
+    }
+
     void iconsForPaths() {
         QTemporaryDir d;
         const QString text = d.filePath(QStringLiteral("notes.txt"));
@@ -377,6 +398,10 @@ class ShellTest : public QObject {
             QVERIFY2(icons.SmallIcon(r.path).isNull() == r.first.isEmpty(), qPrintable(r.first));
             if (!r.first.isEmpty()) QCOMPARE(icons.SmallIcon(r.path).size(), QSize(16, 16));
         }
+        // At a device pixel ratio of 2: 32 device pixels from the theme, 16 logical.
+        const QImage sharp = icons.SmallIcon(text, 2);
+        QCOMPARE(sharp.size(), QSize(32, 32));
+        QCOMPARE(sharp.devicePixelRatio(), 2.0);
         // Cached by icon name: many files of one type load one icon.
         const int before = icons.Loaded();
         for (int i = 0; i < 50; ++i)
