@@ -91,7 +91,7 @@ int Run(int argc, char** argv, const std::function<void(QWidget&)>& beforeShow) 
     // Captions are given explicitly instead.
     kit::InstallLook();
     kit::InstallToolkitTranslations();
-    QApplication::setWindowIcon(QIcon(QString::fromLatin1(res::kProgramIcon)));
+    QApplication::setWindowIcon(res::ProgramIcon());
 
     app::TSingleInstance guard(exeName);
     switch (guard.Acquire()) {

@@ -3,7 +3,7 @@
 
 Usage: bench/startup.py [BUILD_DIR] [RUNS]. Starts its own Xvfb and openbox. Prints, as medians of
 RUNS starts each: exec -> first paint, resident memory after start, and CPU ticks used by the real
-bar over 10 idle seconds.
+bar over 10 idle seconds. The bar starts with five entries of different kinds.
 """
 import os
 import shutil
@@ -55,7 +55,29 @@ def settled(argv):
     return p
 
 
+def five_entries():
+    """A settings file with five entries of different kinds: a folder, a text file, a picture,
+    a program and a desktop entry."""
+    kinds = os.path.join(work, "kinds")
+    os.makedirs(os.path.join(kinds, "Music"))
+    for name, body, mode in (("notes.txt", "hello\n", 0o644), ("photo.png", "", 0o644),
+                             ("tool.sh", "#!/bin/sh\n", 0o755),
+                             ("app.desktop", "[Desktop Entry]\nType=Application\nName=A\n"
+                                             "Exec=true\nIcon=accessories-calculator\n", 0o644)):
+        path = os.path.join(kinds, name)
+        with open(path, "w") as f:
+            f.write(body)
+        os.chmod(path, mode)
+    targets = ["Music", "notes.txt", "photo.png", "tool.sh", "app.desktop"]
+    lines = ["[POSITION]", "top=100", "left=100", "[BUTTON]", "count=5", "[OnClick]"]
+    lines += [f"BTN{i + 1}={os.path.join(kinds, t)}" for i, t in enumerate(targets)]
+    lines += ["[Button_Name]"] + [f"BTN{i + 1}={t}" for i, t in enumerate(targets)]
+    with open(os.path.join(work, "Hopscoot.ini"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
 try:
+    five_entries()
     probe = shutil.copy2(os.path.join(build, "bench", "startup_probe"), work)
     floor = os.path.join(build, "bench", "startup_floor")
     bar = shutil.copy2(os.path.join(build, "hopscoot"), work)

@@ -23,6 +23,12 @@ class TSpeedButtonAccessible : public QAccessibleWidget {
     explicit TSpeedButtonAccessible(TSpeedButton* button)
         : QAccessibleWidget(button, QAccessible::Button) {}
 
+    QString text(QAccessible::Text t) const override {
+        auto* button = static_cast<TSpeedButton*>(widget());
+        if (t == QAccessible::Name) return button->AccessibleName;
+        if (t == QAccessible::Description) return button->AccessibleDescription;
+        return QAccessibleWidget::text(t);
+    }
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& name) override {
         if (name == pressAction()) static_cast<TSpeedButton*>(widget())->Click();

@@ -2,7 +2,7 @@
 // button-face colour, an optional glyph centred on the face. It shows pressed, with the glyph one
 // pixel right and down, while the left button is held on it; the click comes when the left
 // button is released over it. Other buttons never press it. Screen readers see a push button
-// with the widget's accessible name and description, and a press action that clicks it.
+// with AccessibleName and AccessibleDescription, and a press action that clicks it.
 #pragma once
 
 #include "kit/control.h"
@@ -20,6 +20,10 @@ class TSpeedButton : public TControl {
     const QImage& Glyph() const { return glyph_; }
 
     bool Down() const { return down_; }
+
+    // What a screen reader says for it. Plain fields, read when asked: setting the widget's own
+    // accessible texts would wake the accessibility bridge at start-up (about 8 ms).
+    QString AccessibleName, AccessibleDescription;
 
     // Clicks it as a left click over it does (OnClick); what the accessible press action and
     // the keyboard use.

@@ -193,8 +193,7 @@ void TF_main::CreateControls() {
         c->OnDblClick = [this](kit::TControl* s) { Panel2DblClick(s); };
     }
     CL1->OnClick = CL2->OnClick = [this](kit::TControl*) { Exit1Click(); };
-    CL1->setAccessibleName(QStringLiteral("閉じる"));
-    CL2->setAccessibleName(QStringLiteral("閉じる"));
+    CL1->AccessibleName = CL2->AccessibleName = QStringLiteral("閉じる");
 }
 
 // The stored layout's anchors: Panel0 fills the window, Panel2 is docked to its top, Panel1
@@ -222,7 +221,9 @@ void TF_main::SetBarSize(int w, int h) {
 }
 
 void TF_main::FormCreate() {
-    shell_.TrayAdd(QIcon(QString::fromLatin1(res::kProgramIcon)), QStringLiteral("Hopscoot"));
+    // The first build's tray icon comes right after the first paint (AfterFirstPaint), which
+    // does not need it; a rebuild's add finds it there and changes nothing.
+    if (shown_.isValid()) shell_.TrayAdd(res::ProgramIcon(), QStringLiteral("Hopscoot"));
     Post2->setText(shell_.AutostartRegistered() ? QStringLiteral("削除") : QStringLiteral("登録"));
     store_.EnsureExists();
     const settings::BarSettings bar = settings::ReadBar(store_, kMaxButtons);
@@ -272,12 +273,10 @@ void TF_main::N2Click() {}
 void TF_main::CreateMenu() {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    auto item = [](QMenu* menu, const char* name, const QString& caption, bool pictured) {
+    auto item = [this](QMenu* menu, const char* name, const QString& caption, bool pictured) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
-        if (pictured) {
-            a->setIcon(kit::MenuPicture(res::Picture(QString::fromLatin1(name).toLower())));
-        }
+        if (pictured) pictured_.push_back(a);  // pictures come with LoadMenuPictures
         return a;
     };
     auto separator = [this](const char* name) {
@@ -318,7 +317,19 @@ void TF_main::contextMenuEvent(QContextMenuEvent* e) {
     }
 }
 
+void TF_main::LoadMenuPictures() {
+    for (QAction* a : pictured_)
+        a->setIcon(kit::MenuPicture(res::Picture(a->objectName().toLower())));
+    pictured_.clear();
+}
+
+void TF_main::AfterFirstPaint() {
+    shell_.TrayAdd(res::ProgramIcon(), QStringLiteral("Hopscoot"));
+    LoadMenuPictures();
+}
+
 void TF_main::PopupAt(QPoint global) {
+    LoadMenuPictures();
     QAction* chosen = PopupMenu1->exec(global);
     if (chosen) kit::Guard([&] { Dispatch(chosen); });
 }
@@ -349,8 +360,8 @@ void TF_main::MakeButton(int n, const QString& target, const QString& name) {
     b->setGeometry(31 * (n - 1) + 2, 2, 30, 30);
     b->Hint = name;
     b->ShowHint = true;
-    b->setAccessibleName(name);
-    b->setAccessibleDescription(target);
+    b->AccessibleName = name;
+    b->AccessibleDescription = target;
     b->SetGlyph(GlyphFor(shell_.SmallIcon(target, devicePixelRatioF()), name, Image1->Picture,
                          Image2->Picture));
     b->OnClick = [this, b](kit::TControl*) { BTNClick(b); };
@@ -579,6 +590,8 @@ bool TF_main::eventFilter(QObject* watched, QEvent* e) {
     if (watched == windowHandle() && e->type() == QEvent::Expose && windowHandle()->isExposed()) {
         shown_.start();
         windowHandle()->removeEventFilter(this);
+        // Once this expose has been painted.
+        QTimer::singleShot(0, this, [this] { kit::Guard([this] { AfterFirstPaint(); }); });
     }
     return kit::TForm::eventFilter(watched, e);
 }

@@ -141,6 +141,10 @@ class TF_main : public kit::TForm {
     void MakeDeleteItem(int n, const QString& caption, const QString& target);
     void DestroyButtonsAndItems();
     void Dispatch(QAction* chosen);
+    // The menu's pictures; decoded at the first popup, or after the first paint.
+    void LoadMenuPictures();
+    // What the first paint does not need: the tray icon and the menu pictures.
+    void AfterFirstPaint();
     // The launch button under `global`, or null.
     kit::TSpeedButton* ButtonAt(QPoint global) const;
     // A launch button is held with the left button and the mouse is at `global`.
@@ -155,5 +159,6 @@ class TF_main : public kit::TForm {
     QString lastFile_;  // the file picker's last chosen path, which its next run starts with
     QPoint placed_;     // where the last bar build put the window
     bool placementChecked_ = false;
-    QElapsedTimer shown_;  // since the bar was first exposed
+    QElapsedTimer shown_;             // since the bar was first exposed
+    std::vector<QAction*> pictured_;  // menu items whose pictures are not loaded yet
 };

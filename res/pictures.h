@@ -1,6 +1,7 @@
 // The program's own pictures, compiled in.
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 #include <QString>
 
@@ -10,7 +11,7 @@ namespace res {
 // a null image for a name that is not there.
 QImage Picture(const QString& name);
 
-// The program icon's resource path, for APIs that take a file name.
-inline constexpr const char* kProgramIcon = ":/res/hopscoot.xpm";
+// The program icon (the yellow bent arrow on a blue square).
+QIcon ProgramIcon();
 
 }  // namespace res

@@ -674,14 +674,15 @@ class MainTest : public QObject {
     void theTrayIcon() {
         {
             auto bar = Bar(kThree);
-            QCOMPARE(shell_.trayAdds, 1);
+            QCOMPARE(shell_.trayAdds, 0);  // it comes once the bar has been painted
+            bar->show();
+            QVERIFY(QTest::qWaitForWindowExposed(bar.get()));
+            QTRY_COMPARE(shell_.trayAdds, 1);
             QCOMPARE(shell_.trayTip, QStringLiteral("Hopscoot"));
             bar->ButtonDelete(bar->Delete1->menu()->actions()[0]);  // a rebuild adds again
             QCOMPARE(shell_.trayAdds, 1);
             QVERIFY(shell_.trayShown);
 
-            bar->show();
-            QVERIFY(QTest::qWaitForWindowExposed(bar.get()));
             bar->showMinimized();
             shell_.PressTray(Qt::LeftButton);
             QVERIFY(!bar->isMinimized());
