@@ -184,6 +184,7 @@ class LaunchTest(DesktopTestCase):
         win1 = self.s.wait_window(first)
         second = self.s.start(self.s.install(name="hopscoot-two"))
         win2 = self.s.wait_window(second)
+        time.sleep(0.5)  # a move in a bar's first quarter second is taken for the WM's placing
         self.s.xdotool("windowmove", win2, 100, 300)
         wait_for(lambda: self.s.geometry(win2)[:2] == (100, 300), what="second bar moved")
         wait_for(lambda: self.s.geometry(win1)[:2] == (100, 100), what="first bar placed")
