@@ -223,7 +223,8 @@ void TF_main::SetBarSize(int w, int h) {
 void TF_main::FormCreate() {
     // The first build's tray icon comes right after the first paint (AfterFirstPaint), which
     // does not need it; a rebuild's add finds it there and changes nothing.
-    if (shown_.isValid()) shell_.TrayAdd(res::ProgramIcon(), QStringLiteral("Hopscoot"));
+    if (shown_.isValid())
+        shell_.TrayAdd(res::ProgramIcon(), QStringLiteral("Hopscoot"), PopupMenu1);
     Post2->setText(shell_.AutostartRegistered() ? QStringLiteral("削除") : QStringLiteral("登録"));
     store_.EnsureExists();
     const settings::BarSettings bar = settings::ReadBar(store_, kMaxButtons);
@@ -302,6 +303,11 @@ void TF_main::CreateMenu() {
     N2 = item(PopupMenu1, "N2", QStringLiteral("ｷｬﾝｾﾙ"), false);
     N3 = separator("N3");
     Exit1 = item(PopupMenu1, "Exit1", QStringLiteral("閉じる(&Z)"), true);
+    // Whoever chose the item (this program's popup, or a tray host showing the exported menu),
+    // its command runs once the menu has closed and its code has returned.
+    connect(
+        PopupMenu1, &QMenu::triggered, this,
+        [this](QAction* chosen) { kit::Guard([&] { Dispatch(chosen); }); }, Qt::QueuedConnection);
 }
 
 void TF_main::RightButtonReleased(QPoint global) { PopupAt(global); }
@@ -324,14 +330,13 @@ void TF_main::LoadMenuPictures() {
 }
 
 void TF_main::AfterFirstPaint() {
-    shell_.TrayAdd(res::ProgramIcon(), QStringLiteral("Hopscoot"));
-    LoadMenuPictures();
+    LoadMenuPictures();  // the tray may export the menu, pictures included
+    shell_.TrayAdd(res::ProgramIcon(), QStringLiteral("Hopscoot"), PopupMenu1);
 }
 
 void TF_main::PopupAt(QPoint global) {
     LoadMenuPictures();
-    QAction* chosen = PopupMenu1->exec(global);
-    if (chosen) kit::Guard([&] { Dispatch(chosen); });
+    PopupMenu1->exec(global);  // the chosen item arrives through the menu's triggered signal
 }
 
 void TF_main::Dispatch(QAction* chosen) {

@@ -104,7 +104,7 @@ class TF_main : public kit::TForm {
     // Marks where a launch button held away from its place would land; hidden while none.
     kit::TShape* DropMark;
 
-    // Opens the bar menu with its top-left corner at `global`; the chosen item's action runs
+    // Opens the bar menu with its top-left corner at `global`; the chosen item's command runs
     // after the menu has closed.
     void PopupAt(QPoint global);
 

@@ -37,14 +37,14 @@ void TDesktopShell::AutostartRegister(const QString& exePath) { TAutostart::Crea
 
 bool TDesktopShell::AutostartUnregister() { return TAutostart::Remove(); }
 
-void TDesktopShell::TrayAdd(const QIcon& icon, const QString& tip) {
+void TDesktopShell::TrayAdd(const QIcon& icon, const QString& tip, QMenu* menu) {
     if (!tray_) {
         tray_ = new TTrayIcon;
         tray_->OnPress = [this](Qt::MouseButton b, QPoint cursor) {
             if (OnTrayPress) OnTrayPress(b, cursor);
         };
     }
-    tray_->Add(icon, tip);
+    tray_->Add(icon, tip, menu);
 }
 
 void TDesktopShell::TrayRemove() {

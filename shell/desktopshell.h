@@ -25,7 +25,7 @@ class TDesktopShell : public TShell {
     bool AutostartRegistered() override;
     void AutostartRegister(const QString& exePath) override;
     bool AutostartUnregister() override;
-    void TrayAdd(const QIcon& icon, const QString& tip) override;
+    void TrayAdd(const QIcon& icon, const QString& tip, QMenu* menu) override;
     void TrayRemove() override;
     void SkipTaskbar(QWidget* window) override;
 

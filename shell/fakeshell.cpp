@@ -50,10 +50,11 @@ bool TFakeShell::AutostartUnregister() {
     return true;
 }
 
-void TFakeShell::TrayAdd(const QIcon&, const QString& tip) {
+void TFakeShell::TrayAdd(const QIcon&, const QString& tip, QMenu* menu) {
     if (trayShown) return;
     trayShown = true;
     trayTip = tip;
+    trayMenu = menu;
     ++trayAdds;
 }
 

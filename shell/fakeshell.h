@@ -39,6 +39,7 @@ class TFakeShell : public TShell {
     bool trayShown = false;
     int trayAdds = 0, trayRemoves = 0;
     QString trayTip;
+    QMenu* trayMenu = nullptr;
 
     int skipTaskbarCalls = 0;
 
@@ -54,7 +55,7 @@ class TFakeShell : public TShell {
     bool AutostartRegistered() override { return autostart; }
     void AutostartRegister(const QString& exePath) override;
     bool AutostartUnregister() override;
-    void TrayAdd(const QIcon& icon, const QString& tip) override;
+    void TrayAdd(const QIcon& icon, const QString& tip, QMenu* menu) override;
     void TrayRemove() override;
     void SkipTaskbar(QWidget*) override { ++skipTaskbarCalls; }
 };

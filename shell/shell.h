@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QMenu;
 class QWidget;
 
 namespace shell {
@@ -44,8 +45,11 @@ class TShell {
     virtual bool AutostartUnregister() = 0;
 
     // The notification-area icon: shown by TrayAdd (a second add while shown changes nothing),
-    // removed by TrayRemove. Presses on it arrive through OnTrayPress.
-    virtual void TrayAdd(const QIcon& icon, const QString& tip) = 0;
+    // removed by TrayRemove. Presses on it arrive through OnTrayPress. Where the tray is a
+    // StatusNotifier host, the host shows `menu` itself (exported over D-Bus; its actions are
+    // triggered as if chosen in it) and a left click arrives as a left press; on an XEmbed tray
+    // a right press arrives instead and the program opens its menu.
+    virtual void TrayAdd(const QIcon& icon, const QString& tip, QMenu* menu) = 0;
     virtual void TrayRemove() = 0;
 
     // Keeps a top-level window out of taskbars and pagers; call before every show.

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QMenu;
 class QSystemTrayIcon;
 
 namespace shell {
@@ -17,8 +18,9 @@ class TTrayIcon : public QObject {
     explicit TTrayIcon(QObject* parent = nullptr);
 
     // Shows the icon; a second Add while it is shown changes nothing. Where no tray host runs
-    // the icon waits and appears when one starts.
-    void Add(const QIcon& icon, const QString& tip);
+    // the icon waits and appears when an XEmbed tray starts. Where a StatusNotifier host is
+    // registered, `menu` is exported for the host to show.
+    void Add(const QIcon& icon, const QString& tip, QMenu* menu);
     // Removes the icon.
     void Remove();
 
