@@ -8,11 +8,16 @@
 #include <fcntl.h>
 
 #include <dlfcn.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <QUrl>
 
 #include <cerrno>
@@ -64,43 +69,47 @@ Kind KindOf(const QString& path) {
     return Kind::Document;
 }
 
-// Starts `path` with no arguments, in a session of its own, detached so that it outlives the bar
-// and is never left as a zombie. The path is passed as it is: no shell, no quoting.
-bool StartDetached(const QString& path) {
+// Reaps a spawned child when it ends, without ever waiting for it: a pidfd becomes readable when
+// the child exits. (No SIGCHLD handler: GLib and Qt may keep their own.)
+void ReapWhenDone(pid_t pid) {
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) return;  // a kernel without pidfds: the child stays a zombie until the bar ends
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, fd, pid] {
+        ::waitpid(pid, nullptr, WNOHANG);
+        notifier->setEnabled(false);
+        ::close(fd);
+        notifier->deleteLater();
+    });
+}
+
+// Starts `path` with no arguments, spawned directly: the bar is its parent and never waits for
+// it, and it starts clean whatever the bar inherited: descriptors 0, 1 and 2 only, no signal
+// blocked, every signal at its default action (GLib ignores SIGPIPE in the bar, and a starter
+// such as nohup may have ignored others), in a session of its own so that it outlives the bar's
+// terminal. The path is passed as it is: no shell, no quoting. False when exec failed.
+bool Spawn(const QString& path) {
     const QByteArray file = QFile::encodeName(path);
     char* const argv[] = {const_cast<char*>(file.constData()), nullptr};
-    // Everything the children need is ready before the fork: between fork and exec only
-    // async-signal-safe calls are made.
-    int ready[2];
-    if (::pipe2(ready, O_CLOEXEC) != 0) return false;
-    const pid_t middle = ::fork();
-    if (middle < 0) {
-        ::close(ready[0]);
-        ::close(ready[1]);
-        return false;
-    }
-    if (middle == 0) {
-        ::setsid();
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::execv(argv[0], argv);
-            const char failed = 1;
-            (void)!::write(ready[1], &failed, 1);
-            ::_exit(127);
-        }
-        ::_exit(child < 0 ? 1 : 0);  // the grandchild is adopted by init, which reaps it
-    }
-    ::close(ready[1]);
-    int status = 0;
-    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
-    }
-    char failed = 0;
-    ssize_t n;
-    while ((n = ::read(ready[0], &failed, 1)) < 0 && errno == EINTR) {
-    }
-    ::close(ready[0]);
-    // The pipe closes on a successful exec; a byte means exec failed.
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && n == 0;
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_t actions;
+    ::posix_spawnattr_init(&attr);
+    ::posix_spawn_file_actions_init(&actions);
+    sigset_t none, all;
+    ::sigemptyset(&none);
+    ::sigfillset(&all);
+    ::posix_spawnattr_setsigmask(&attr, &none);
+    ::posix_spawnattr_setsigdefault(&attr, &all);
+    ::posix_spawnattr_setflags(&attr,
+                               POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    pid_t pid = 0;
+    const int error = ::posix_spawn(&pid, argv[0], &actions, &attr, argv, environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attr);
+    if (error != 0) return false;  // exec failed: reported by posix_spawn itself
+    ReapWhenDone(pid);
+    return true;
 }
 
 }  // namespace
@@ -137,7 +146,7 @@ bool TOpener::Open(const QString& path) {
         case Kind::Missing:
             return false;
         case Kind::Executable:
-            return StartDetached(path);
+            return Spawn(path);
         case Kind::DesktopEntry: {
             const Gio& gio = LoadGio();
             if (!gio.ok) return false;

@@ -183,6 +183,8 @@ class Session:
         """Fails when a bar's log holds a sanitizer's report (a sanitizer build)."""
         for i in range(len(self.bars)):
             path = os.path.join(self.root, f"bar-{i}.log")
+            if not os.path.exists(path):
+                continue  # started by the test itself, with its own output
             with open(path, errors="replace") as f:
                 text = f.read()
             for report in self.SANITIZER_REPORTS:

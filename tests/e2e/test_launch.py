@@ -2,6 +2,9 @@
 pickers by typing, deleting and closing by keyboard, and buttons that start executables,
 documents, folders and desktop entries through the real XDG machinery."""
 import os
+import shutil
+import signal
+import subprocess
 import stat
 import time
 import unittest
@@ -91,6 +94,53 @@ class LaunchTest(DesktopTestCase):
         wait_for(started, what="started program")
         self.assertEqual(started(), exe)
         self.assertFalse(os.path.exists(os.path.join(self.s.root, "pwned")))
+        self.assertIsNone(bar.poll())
+
+    def test_a_program_starts_clean_as_the_bars_child_and_is_reaped(self):
+        probe = os.path.join(self.s.root, "probe")
+        shutil.copy2(os.environ["LAUNCH_PROBE"], probe)
+        out = os.path.join(self.s.root, "probe.out")
+        lines = ["[POSITION]", "top=100", "left=100", "[BUTTON]", "count=1", "[OnClick]",
+                 f"BTN1={probe}", "[Button_Name]", "BTN1=probe"]
+        exe = self.s.install(ini="\n".join(lines) + "\n")
+
+        def dirty_start():  # as a starter such as nohup or a shell might leave things
+            signal.signal(signal.SIGUSR2, signal.SIG_IGN)
+            signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGUSR1})
+
+        env = dict(self.s.env, HOPSCOOT_PROBE_OUT=out)
+        bar = subprocess.Popen([exe], env=env, cwd=self.s.root, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, start_new_session=True,
+                               restore_signals=False, preexec_fn=dirty_start)  # SIGPIPE ignored
+        self.s.bars.append(bar)
+        win = self.s.wait_window(bar)
+        wait_for(lambda: self.s.geometry(win)[:2] == (100, 100), what="placed bar")
+        self.click_button(1)
+        self.click_button(1)  # a second launch while the first still runs
+
+        def runs():
+            try:
+                with open(out) as f:
+                    return [dict(kv.split("=", 1) for kv in l.split()) for l in f]
+            except FileNotFoundError:
+                return []
+        wait_for(lambda: len(runs()) == 2, timeout=2, what="two runs at once")
+        for run in runs():
+            self.assertEqual(run["ppid"], str(bar.pid))  # the bar is the parent
+            self.assertEqual(run["fds"], "0,1,2")
+            self.assertEqual(int(run["blocked"], 16), 0)
+            # Signals 32 and 33 are the C library's own (below SIGRTMIN): glibc's posix_spawn
+            # leaves them ignored and glibc sets their handlers at every program's start.
+            self.assertEqual(int(run["ignored"], 16) & ~(0b11 << 31), 0)
+
+        def zombie(pid):
+            try:
+                with open(f"/proc/{pid}/stat") as f:
+                    return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+            except FileNotFoundError:
+                return False
+        wait_for(lambda: not any(zombie(r["pid"]) or os.path.exists(f"/proc/{r['pid']}")
+                                 for r in runs()), timeout=5, what="both reaped")
         self.assertIsNone(bar.poll())
 
     def test_folders_and_text_files_open_in_their_default_application(self):
