@@ -93,6 +93,25 @@ void TSpeedButton::paintEvent(QPaintEvent*) {
         p.setClipRect(rect().adjusted(kFrame, kFrame, -kFrame, -kFrame));
         p.drawImage(at, glyph_);
     }
+    if (marked_) {
+        // The classic focus ring: every other pixel, one pixel inside the face.
+        p.setClipping(false);
+        const QRect ring = rect().adjusted(kFrame + 1, kFrame + 1, -kFrame - 2, -kFrame - 2);
+        for (int x = ring.left(); x <= ring.right(); x += 2) {
+            p.fillRect(x, ring.top(), 1, 1, Qt::black);
+            p.fillRect(x, ring.bottom(), 1, 1, Qt::black);
+        }
+        for (int y = ring.top(); y <= ring.bottom(); y += 2) {
+            p.fillRect(ring.left(), y, 1, 1, Qt::black);
+            p.fillRect(ring.right(), y, 1, 1, Qt::black);
+        }
+    }
+}
+
+void TSpeedButton::SetMarked(bool marked) {
+    if (marked_ == marked) return;
+    marked_ = marked;
+    update();
 }
 
 void TSpeedButton::mousePressEvent(QMouseEvent* e) {

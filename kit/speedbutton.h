@@ -21,6 +21,10 @@ class TSpeedButton : public TControl {
 
     bool Down() const { return down_; }
 
+    // The keyboard's mark: a dotted ring inside the face. Off unless set.
+    void SetMarked(bool marked);
+    bool Marked() const { return marked_; }
+
     // What a screen reader says for it. Plain fields, read when asked: setting the widget's own
     // accessible texts would wake the accessibility bridge at start-up (about 8 ms).
     QString AccessibleName, AccessibleDescription;
@@ -50,6 +54,7 @@ class TSpeedButton : public TControl {
     QImage glyph_;
     bool held_ = false;  // the left button went down here and is not released yet
     bool down_ = false;  // drawn pressed: held and over the button
+    bool marked_ = false;
 };
 
 }  // namespace kit

@@ -9,11 +9,13 @@
 #include "settings/launchlist.h"
 #include "ver/ver.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QTimer>
@@ -236,6 +238,10 @@ void TF_main::FormCreate() {
         MakeButton(e.number, FromFile(e.target), FromFile(e.name));
         MakeDeleteItem(e.number, FromFile(e.name), FromFile(e.target));
     }
+    // The keyboard's mark stays where it was, or on the last button when the list got shorter.
+    markIndex_ = std::clamp(markIndex_, 0, std::max(static_cast<int>(buttons_.size()) - 1, 0));
+    if (markShown_ && !buttons_.empty())
+        buttons_[static_cast<std::size_t>(markIndex_)]->SetMarked(true);
     TitleCenter();
 }
 
@@ -247,6 +253,7 @@ void TF_main::FormDestroy() {
 void TF_main::TitleCenter() { Label1->move((Panel2->width() - 60) / 2, 2); }
 
 void TF_main::Panel2MouseDown(kit::TControl*, Qt::MouseButton, int x, int y) {
+    HideMark();
     DragStartX = x;
     DragStartY = y;
     DragArmed = true;
@@ -370,6 +377,8 @@ void TF_main::MakeButton(int n, const QString& target, const QString& name) {
     b->SetGlyph(GlyphFor(shell_.SmallIcon(target, devicePixelRatioF()), name, Image1->Picture,
                          Image2->Picture));
     b->OnClick = [this, b](kit::TControl*) { BTNClick(b); };
+    b->OnMouseDown = [this](kit::TControl*, Qt::MouseButton, int, int) { HideMark(); };
+    b->SetMarked(markShown_ && n - 1 == markIndex_);
     b->OnMouseMove = [this, b](kit::TControl*, Qt::MouseButtons held, int x, int y) {
         if (held & Qt::LeftButton) ButtonHeld(b, b->mapToGlobal(QPoint(x, y)));
     };
@@ -421,6 +430,62 @@ void TF_main::ButtonDelete(QAction* item) {
     settings::LaunchList(store_).RemoveIf(k, ToFile(shown.value(0)), ToFile(shown.value(1)));
     DestroyButtonsAndItems();
     FormCreate();
+}
+
+void TF_main::MarkButton(int index) {
+    if (buttons_.empty()) return;
+    markIndex_ = std::clamp(index, 0, static_cast<int>(buttons_.size()) - 1);
+    markShown_ = true;
+    for (std::size_t i = 0; i < buttons_.size(); ++i)
+        buttons_[i]->SetMarked(static_cast<int>(i) == markIndex_);
+    // A screen reader follows the mark.
+    QAccessibleEvent focus(buttons_[static_cast<std::size_t>(markIndex_)], QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
+}
+
+void TF_main::HideMark() {
+    markShown_ = false;
+    for (kit::TSpeedButton* b : buttons_)
+        b->SetMarked(false);
+}
+
+bool TF_main::event(QEvent* e) {
+    // Tab and Shift+Tab move the mark (the bar has no focus chain of its own).
+    if (e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            const int count = static_cast<int>(buttons_.size());
+            if (count > 0) {
+                const int step = key == Qt::Key_Tab ? 1 : count - 1;
+                MarkButton(markShown_ ? (markIndex_ + step) % count : markIndex_);
+            }
+            return true;
+        }
+    }
+    return kit::TForm::event(e);
+}
+
+void TF_main::keyPressEvent(QKeyEvent* e) {
+    const int last = static_cast<int>(buttons_.size()) - 1;
+    switch (e->key()) {
+        case Qt::Key_Left:
+            return MarkButton(markShown_ ? markIndex_ - 1 : markIndex_);
+        case Qt::Key_Right:
+            return MarkButton(markShown_ ? markIndex_ + 1 : markIndex_);
+        case Qt::Key_Home:
+            return MarkButton(0);
+        case Qt::Key_End:
+            return MarkButton(last);
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (last < 0) return;
+            MarkButton(markIndex_);
+            // Exactly as a click on the marked button.
+            return buttons_[static_cast<std::size_t>(markIndex_)]->Click();
+        default:
+            kit::TForm::keyPressEvent(e);
+    }
 }
 
 kit::TSpeedButton* TF_main::ButtonAt(QPoint global) const {

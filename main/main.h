@@ -127,6 +127,8 @@ class TF_main : public kit::TForm {
     void resizeEvent(QResizeEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
@@ -145,6 +147,10 @@ class TF_main : public kit::TForm {
     void LoadMenuPictures();
     // What the first paint does not need: the tray icon and the menu pictures.
     void AfterFirstPaint();
+    // Moves the keyboard's mark to button `index` (clamped) and shows it.
+    void MarkButton(int index);
+    // Hides the mark (a mouse press); it shows again at the next key.
+    void HideMark();
     // The launch button under `global`, or null.
     kit::TSpeedButton* ButtonAt(QPoint global) const;
     // A launch button is held with the left button and the mouse is at `global`.
@@ -161,4 +167,6 @@ class TF_main : public kit::TForm {
     bool placementChecked_ = false;
     QElapsedTimer shown_;             // since the bar was first exposed
     std::vector<QAction*> pictured_;  // menu items whose pictures are not loaded yet
+    int markIndex_ = 0;               // the keyboard's mark: starts on the first button
+    bool markShown_ = false;          // shown once a key has been pressed
 };

@@ -172,6 +172,29 @@ class LaunchTest(DesktopTestCase):
         wait_for(lambda: script in self.logged(), what="script without #! opened as text")
         self.assertFalse(os.path.exists(os.path.join(self.s.root, "ran")))
 
+    def bar_picture(self, win):
+        return self.s.x("import", "-window", str(win), "-depth", "8", "txt:-").split("\n", 1)[1]
+
+    def test_the_keyboard_moves_a_mark_and_launches(self):
+        folder = os.path.join(self.s.root, "Albums")
+        os.makedirs(folder)
+        text = os.path.join(self.s.root, "list.txt")
+        with open(text, "w") as f:
+            f.write("x\n")
+        bar, win = self.start_with([folder, text])
+        time.sleep(0.3)
+        before = self.bar_picture(win)
+        self.s.xdotool("mousemove", 100 + 2 + 18 + 30, 100 + 8)  # the strip: the bar is active
+        self.s.xdotool("click", 1)
+        wait_for(lambda: self.s.xdotool("getactivewindow").strip() == str(win), what="active bar")
+        self.assertEqual(self.bar_picture(win), before)  # a mouse user never sees the mark
+        self.s.xdotool("key", "Right")
+        wait_for(lambda: self.bar_picture(win) != before, what="the mark on button 1")
+        self.assertEqual(self.logged(), [])
+        self.s.xdotool("key", "Right", "Return")
+        wait_for(lambda: text in self.logged(), what="button 2 launched by Enter")
+        self.assertNotIn(folder, self.logged())
+
     def test_a_desktop_entry_starts_its_application(self):
         entry = os.path.join(self.s.root, "tool.desktop")
         with open(entry, "w") as f:

@@ -432,6 +432,49 @@ class MainTest : public QObject {
         }
     }
 
+    void theKeyboardMovesAMarkAndLaunches() {
+        auto bar = Bar(kThree);
+        bar->show();
+        QVERIFY(QTest::qWaitForWindowExposed(bar.get()));
+        const QImage untouched = bar->grab().toImage();
+        auto marked = [&] {
+            QList<int> on;
+            for (std::size_t i = 0; i < bar->Buttons().size(); ++i)
+                if (bar->Buttons()[i]->Marked()) on << static_cast<int>(i) + 1;
+            return on;
+        };
+        QCOMPARE(marked(), QList<int>{});  // shown only once a key has been pressed
+        struct Row {
+            Qt::Key key;
+            Qt::KeyboardModifiers mods;
+            int mark;
+        } rows[] = {
+            {Qt::Key_Right, {}, 1},  // the first key shows the mark where it starts
+            {Qt::Key_Right, {}, 2}, {Qt::Key_Right, {}, 3},
+            {Qt::Key_Right, {}, 3}, {Qt::Key_Home, {}, 1},
+            {Qt::Key_Left, {}, 1},  {Qt::Key_End, {}, 3},
+            {Qt::Key_Tab, {}, 1},   {Qt::Key_Backtab, Qt::ShiftModifier, 3},
+            {Qt::Key_Left, {}, 2},
+        };
+        for (const Row& r : rows) {
+            QTest::keyClick(bar.get(), r.key, r.mods);
+            QCOMPARE(marked(), QList<int>{r.mark});
+        }
+        QVERIFY(shell_.opened.isEmpty());  // no movement key launches
+        QTest::keyClick(bar.get(), Qt::Key_Return);
+        QTest::keyClick(bar.get(), Qt::Key_Space);
+        QCOMPARE(shell_.opened, (QStringList{"/b", "/b"}));
+        // The mark in pixels: dotted, inside the marked button's face.
+        const QImage img = bar->grab().toImage();
+        const QPoint face = bar->Buttons()[1]->mapTo(bar.get(), QPoint(3, 3));
+        QCOMPARE(At(img, face.x(), face.y()), QColor(Qt::black));
+        QCOMPARE(At(img, face.x() + 1, face.y()), kit::kSilver);
+        // A click puts the bar back, pixel for pixel, as a mouse user knows it.
+        QTest::mouseClick(bar->Buttons()[0], Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(marked(), QList<int>{});
+        QCOMPARE(bar->grab().toImage(), untouched);
+    }
+
     void theMenuTree() {
         auto bar = Bar(kThree);
         QCOMPARE(Texts(bar->PopupMenu1->actions()),
