@@ -113,6 +113,7 @@ class Session:
         self.env["XDG_DATA_DIRS"] = "/usr/local/share:/usr/share"
         self.env["XDG_CONFIG_DIRS"] = "/etc/xdg"
         self.bars = []
+        self.helpers = []
 
     def install(self, folder="prog", name="hopscoot", ini=None):
         """Copies the binary to <root>/<folder>/<name>; writes its settings file if given."""
@@ -136,6 +137,24 @@ class Session:
     def x(self, *argv):
         return subprocess.run(list(argv), env=self.env, capture_output=True, text=True,
                               timeout=TIMEOUT).stdout
+
+    def private_bus(self):
+        """Starts a session bus of this test's own; the programs started after it use it.
+        Returns its address."""
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--print-address=1", "--nofork"],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                               start_new_session=True)
+        self.helpers.append(bus)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+        return self.env["DBUS_SESSION_BUS_ADDRESS"]
+
+    def helper(self, argv):
+        """Starts a helper program of the test's own with this session's environment; it is
+        ended with the session."""
+        p = subprocess.Popen(argv, env=self.env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL, start_new_session=True)
+        self.helpers.append(p)
+        return p
 
     def windows(self, pid=None, visible=True):
         argv = ["xdotool", "search"]
@@ -168,7 +187,7 @@ class Session:
         return self.x("xdotool", *[str(a) for a in args])
 
     def close(self):
-        for p in self.bars:
+        for p in self.bars + self.helpers:
             if p.poll() is None:
                 try:
                     os.killpg(p.pid, signal.SIGKILL)

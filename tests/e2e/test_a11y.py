@@ -1,9 +1,7 @@
 """The bar through AT-SPI, as a screen reader sees it: a session bus and the accessibility bus of
 the test's own, the bar's launch buttons as named push buttons whose press action launches."""
 import os
-import signal
 import subprocess
-import time
 import unittest
 
 from harness import DesktopTestCase, wait_for
@@ -35,15 +33,8 @@ for app in desktop:
 class AccessibilityTest(DesktopTestCase):
     def setUp(self):
         super().setUp()
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--print-address=1", "--nofork"],
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-                               start_new_session=True)
-        self.addCleanup(lambda: (os.killpg(bus.pid, signal.SIGKILL), bus.wait()))
-        self.s.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
-        launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                                    env=self.s.env, stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.DEVNULL, start_new_session=True)
-        self.addCleanup(lambda: (os.killpg(launcher.pid, signal.SIGKILL), launcher.wait()))
+        self.s.private_bus()
+        self.s.helper(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
         self.s.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
 
     def test_a_screen_reader_sees_named_push_buttons_that_launch(self):

@@ -196,19 +196,24 @@ class BarInputTest(DesktopTestCase):
         wait_for(lambda: self.s.geometry(win)[:2] == (left, top), what="placed bar")
         return bar, win
 
+    def drag_strip(self, left, top, dx, dy):
+        """Drags the bar by its title strip, left of the label, by (dx, dy) once the window
+        manager's move has begun (a first small move starts it)."""
+        # Press on Shape4 left of the label (strip x 30, y 5; Shape5 below arms nothing).
+        self.s.xdotool("mousemove", left + 2 + 30, top + 2 + 5)
+        self.s.xdotool("mousedown", 1)
+        self.s.xdotool("mousemove", left + 2 + 33, top + 2 + 8)
+        time.sleep(0.2)
+        for step in range(1, 6):
+            self.s.xdotool("mousemove", left + 35 + dx * step // 5, top + 10 + dy * step // 5)
+            time.sleep(0.05)
+        self.s.xdotool("mouseup", 1)
+
     def test_a_drag_moves_the_bar_and_writes_nothing(self):
         bar, win = self.start_at(300, 120)
         before = self.read_ini()
         mtime = os.stat(os.path.join(self.s.root, "prog", "Hopscoot.ini")).st_mtime_ns
-        # Press on Shape4 left of the label (strip x 30, y 5; Shape5 below arms nothing).
-        self.s.xdotool("mousemove", 300 + 2 + 30, 120 + 2 + 5)
-        self.s.xdotool("mousedown", 1)
-        self.s.xdotool("mousemove", 300 + 2 + 33, 120 + 2 + 8)
-        time.sleep(0.2)
-        for step in range(1, 6):
-            self.s.xdotool("mousemove", 335 + 20 * step, 130 + 10 * step)
-            time.sleep(0.05)
-        self.s.xdotool("mouseup", 1)
+        self.drag_strip(300, 120, 100, 50)
         wait_for(lambda: self.s.geometry(win)[:2] == (300 + 100, 120 + 50), what="moved bar")
         self.assertEqual(self.read_ini(), before)
         self.assertEqual(os.stat(os.path.join(self.s.root, "prog", "Hopscoot.ini")).st_mtime_ns,
@@ -243,15 +248,7 @@ class BarInputTest(DesktopTestCase):
                 self.s.close()
                 self.setUp()
                 bar, win = self.start_at(200, 100)
-                # Dragged by the title strip, left of the label.
-                self.s.xdotool("mousemove", 200 + 2 + 30, 100 + 2 + 5)
-                self.s.xdotool("mousedown", 1)
-                self.s.xdotool("mousemove", 200 + 2 + 33, 100 + 2 + 8)
-                time.sleep(0.2)
-                for step in range(1, 6):
-                    self.s.xdotool("mousemove", 235 + 10 * step, 110 + 8 * step)
-                    time.sleep(0.05)
-                self.s.xdotool("mouseup", 1)
+                self.drag_strip(200, 100, 50, 40)
                 wait_for(lambda: self.s.geometry(win)[:2] == (250, 140), what="dragged bar")
                 os.kill(bar.pid, sig)
                 self.assertEqual(bar.wait(TIMEOUT), 0)

@@ -3,7 +3,6 @@ AppIndicator extension, Xfce, LXQt): a watcher of the test's own on a private se
 the item register, reads its properties and its exported menu (com.canonical.dbusmenu), clicks
 閉じる there, and activates the item to bring a minimised bar back."""
 import os
-import signal
 import subprocess
 import time
 import unittest
@@ -49,16 +48,9 @@ else:
 class StatusNotifierTest(DesktopTestCase):
     def setUp(self):
         super().setUp()
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--print-address=1", "--nofork"],
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-                               start_new_session=True)
-        self.addCleanup(lambda: (os.killpg(bus.pid, signal.SIGKILL), bus.wait()))
-        self.address = bus.stdout.readline().strip()
-        self.s.env["DBUS_SESSION_BUS_ADDRESS"] = self.address
+        self.address = self.s.private_bus()
         self.items = os.path.join(self.s.root, "items")
-        watcher = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "sni_watcher.py"),
-                                    self.items], env=self.s.env, start_new_session=True)
-        self.addCleanup(lambda: (os.killpg(watcher.pid, signal.SIGKILL), watcher.wait()))
+        self.s.helper(["/usr/bin/python3", os.path.join(HERE, "sni_watcher.py"), self.items])
         wait_for(lambda: "org.kde.StatusNotifierWatcher" in self.client_names(), what="watcher")
 
     def client_names(self):

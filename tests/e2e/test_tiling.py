@@ -34,6 +34,14 @@ def find(node, pred, floating=False):
 class BarSteps:
     """What both window managers' tests do to the bar, given how to read its tree node."""
 
+    def rect(self):
+        """Whether the bar floats, and its rectangle, from the window manager's tree."""
+        node, floating = self.bar_node()
+        if not node:
+            return None
+        r = node["rect"]
+        return floating, (r["x"], r["y"], r["width"], r["height"])
+
     def collapse(self, x, y):
         self.xdotool("mousemove", x + 2 + 18 + 30, y + 8)  # the title label at width 101
         self.xdotool("click", "--repeat", 2, "--delay", 80, 1)
@@ -66,12 +74,7 @@ class I3Test(DesktopTestCase, BarSteps):
         bar = self.s.start(self.s.install(ini=ini))
         self.s.wait_window(bar)
 
-        def rect():
-            node, floating = self.bar_node()
-            if not node:
-                return None
-            r = node["rect"]
-            return floating, (r["x"], r["y"], r["width"], r["height"])
+        rect = self.rect
 
         wait_for(lambda: rect() == (True, (300, 200, 101, 53)),
                  what=f"floating 101 x 53 at 300,200 (is {rect()})")
@@ -159,12 +162,7 @@ class SwayTest(unittest.TestCase, BarSteps):
         self.addCleanup(lambda: (bar.poll() is None and os.killpg(bar.pid, signal.SIGKILL),
                                  bar.wait()))
 
-        def rect():
-            node, floating = self.bar_node()
-            if not node:
-                return None
-            r = node["rect"]
-            return floating, (r["x"], r["y"], r["width"], r["height"])
+        rect = self.rect
 
         # sway centres floating XWayland windows: the place is its own, the size is ours.
         wait_for(lambda: rect() and rect()[0] and rect()[1][2:] == (101, 53),
