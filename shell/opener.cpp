@@ -5,6 +5,8 @@
 
 #include "shell/opener.h"
 
+#include "shell/systemdscope.h"
+
 #include <fcntl.h>
 
 #include <dlfcn.h>
@@ -109,6 +111,8 @@ bool Spawn(const QString& path) {
     ::posix_spawnattr_destroy(&attr);
     if (error != 0) return false;  // exec failed: reported by posix_spawn itself
     ReapWhenDone(pid);
+    const QString name = QFileInfo(path).fileName();
+    PlaceInScope(pid, name, name);
     return true;
 }
 

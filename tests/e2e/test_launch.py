@@ -143,6 +143,49 @@ class LaunchTest(DesktopTestCase):
                                  for r in runs()), timeout=5, what="both reaped")
         self.assertIsNone(bar.poll())
 
+    def test_each_launched_program_gets_a_systemd_scope(self):
+        for row in ("answers", "never answers", "absent"):
+            with self.subTest(row):
+                self.s.close()
+                self.setUp()
+                address = self.s.private_bus()
+                calls = os.path.join(self.s.root, "calls")
+                if row != "absent":
+                    self.s.helper(["/usr/bin/python3",
+                                   os.path.join(os.path.dirname(__file__), "systemd_standin.py"),
+                                   calls] + (["--silent"] if row == "never answers" else []))
+                    wait_for(lambda: "org.freedesktop.systemd1" in subprocess.run(
+                        ["dbus-send", "--bus=" + address, "--print-reply",
+                         "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                         "org.freedesktop.DBus.ListNames"], capture_output=True,
+                        text=True).stdout, what="the stand-in manager")
+                marker = os.path.join(self.s.root, "ran")
+                exe = self.script("my tool.sh", f'echo $$ >> "{marker}"\n')
+                bar, win = self.start_with([exe])
+                started = time.monotonic()
+                for _ in range(3):
+                    self.click_button(1)
+                wait_for(lambda: os.path.exists(marker) and
+                         len(open(marker).read().split()) == 3, timeout=3, what="three launches")
+                self.assertLess(time.monotonic() - started, 3)
+                if row == "absent":
+                    continue
+                import json
+                wait_for(lambda: os.path.exists(calls) and
+                         len(open(calls).read().splitlines()) == 3, what="three calls")
+                pids = open(marker).read().split()
+                made = [json.loads(l) for l in open(calls).read().splitlines()]
+                for call in made:
+                    pid = call["properties"]["PIDs"][0]
+                    self.assertIn(str(pid), pids)
+                    self.assertEqual(call["name"], f"app-hopscoot-my\\x20tool.sh-{pid}.scope")
+                    self.assertEqual(call["mode"], "fail")
+                    self.assertEqual(call["properties"]["Slice"], "app.slice")
+                    self.assertEqual(call["properties"]["CollectMode"], "inactive-or-failed")
+                    self.assertEqual(call["properties"]["Description"], "my tool.sh")
+                    self.assertEqual(call["aux"], 0)
+                self.assertIsNone(bar.poll())
+
     def test_folders_and_text_files_open_in_their_default_application(self):
         folder = os.path.join(self.s.root, "Photos and more")
         os.makedirs(folder)

@@ -4,6 +4,7 @@
 #include "shell/fileicons.h"
 #include "shell/opener.h"
 #include "shell/pickers.h"
+#include "shell/systemdscope.h"
 
 #include <QApplication>
 #include <QDir>
@@ -361,6 +362,34 @@ class ShellTest : public QObject {
             QVERIFY2(opaque > 20, qPrintable(path));  // a picture, not a blank square
         }
         QIcon::setThemeName(before);
+    }
+
+    void scopeNamesAreEscapedAsSystemdEscapeDoes_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("escaped");
+        QTest::newRow("plain") << "org.gnome.gedit"
+                               << "org.gnome.gedit";
+        QTest::newRow("colon, underscore, dot") << "a:b_c.d"
+                                                << "a:b_c.d";
+        QTest::newRow("dash") << "a-b"
+                              << "a\\x2db";
+        QTest::newRow("blank") << "my tool.sh"
+                               << "my\\x20tool.sh";
+        QTest::newRow("slash and dollar") << "a/b$"
+                                          << "a-b\\x24";
+        QTest::newRow("leading dot") << ".hidden"
+                                     << "\\x2ehidden";
+        QTest::newRow("UTF-8 bytes") << "ü"
+                                     << "\\xc3\\xbc";
+    }
+    void scopeNamesAreEscapedAsSystemdEscapeDoes() {
+        QFETCH(QString, id);
+        QFETCH(QString, escaped);
+        QCOMPARE(shell::ScopeName(id, 42), QStringLiteral("app-hopscoot-%1-42.scope").arg(escaped));
+        QProcess tool;  // and the tool itself agrees
+        tool.start(QStringLiteral("systemd-escape"), {id});
+        QVERIFY(tool.waitForFinished(5000));
+        QCOMPARE(QString::fromUtf8(tool.readAllStandardOutput()).trimmed(), escaped);
     }
 
     void iconsForPaths() {
