@@ -225,8 +225,7 @@ void TF_main::SetBarSize(int w, int h) {
 void TF_main::FormCreate() {
     // The first build's tray icon comes right after the first paint (AfterFirstPaint), which
     // does not need it; a rebuild's add finds it there and changes nothing.
-    if (shown_.isValid())
-        shell_.TrayAdd(res::ProgramIcon(), QStringLiteral("Hopscoot"), PopupMenu1);
+    if (shown_.isValid()) AddTrayIcon();
     Post2->setText(shell_.AutostartRegistered() ? QStringLiteral("削除") : QStringLiteral("登録"));
     store_.EnsureExists();
     const settings::BarSettings bar = settings::ReadBar(store_, kMaxButtons);
@@ -336,9 +335,13 @@ void TF_main::LoadMenuPictures() {
     pictured_.clear();
 }
 
+void TF_main::AddTrayIcon() {
+    shell_.TrayAdd(res::ProgramIcon(), QStringLiteral("Hopscoot"), PopupMenu1);
+}
+
 void TF_main::AfterFirstPaint() {
     LoadMenuPictures();  // the tray may export the menu, pictures included
-    shell_.TrayAdd(res::ProgramIcon(), QStringLiteral("Hopscoot"), PopupMenu1);
+    AddTrayIcon();
 }
 
 void TF_main::PopupAt(QPoint global) {
@@ -389,6 +392,11 @@ void TF_main::MakeButton(int n, const QString& target, const QString& name) {
     buttons_.push_back(b);
 }
 
+void TF_main::Rebuild() {
+    DestroyButtonsAndItems();
+    FormCreate();
+}
+
 void TF_main::DestroyButtonsAndItems() {
     for (kit::TSpeedButton* b : buttons_)
         delete b;
@@ -409,9 +417,7 @@ void TF_main::LaunchPathAdd(const QString& path, bool isFile) {
     if (n != static_cast<int>(buttons_.size()) + 1 && n <= kMaxButtons) {
         // The list changed outside this copy (a hand edit, or a copy under another name that
         // shares the file): show what the file holds rather than a bar that disagrees with it.
-        DestroyButtonsAndItems();
-        FormCreate();
-        return;
+        return Rebuild();
     }
     SetBarSize(BarWidth(n), height());
     if (n <= kMaxButtons) {
@@ -428,8 +434,7 @@ void TF_main::ButtonDelete(QAction* item) {
     // Only the entry the item showed is removed. When another copy sharing the file changed the
     // list meanwhile, nothing is removed and the rebuild shows the list as it is now.
     settings::LaunchList(store_).RemoveIf(k, ToFile(shown.value(0)), ToFile(shown.value(1)));
-    DestroyButtonsAndItems();
-    FormCreate();
+    Rebuild();
 }
 
 void TF_main::MarkButton(int index) {
@@ -528,8 +533,7 @@ void TF_main::ButtonMove(int from, int to) {
             : QStringList();
     // When another copy changed the list meanwhile nothing moves; the rebuild shows the file.
     settings::LaunchList(store_).MoveIf(from, to, ToFile(shown.value(0)), ToFile(shown.value(1)));
-    DestroyButtonsAndItems();
-    FormCreate();
+    Rebuild();
 }
 
 QStringList TF_main::LocalPaths(const QMimeData* mime) {
@@ -561,11 +565,12 @@ void TF_main::PathsDropped(const QStringList& paths) {
 }
 
 void TF_main::dragEnterEvent(QDragEnterEvent* e) {
-    if (!LocalPaths(e->mimeData()).isEmpty()) e->acceptProposedAction();
+    dragUsable_ = !LocalPaths(e->mimeData()).isEmpty();  // once per drag, not per move
+    if (dragUsable_) e->acceptProposedAction();
 }
 
 void TF_main::dragMoveEvent(QDragMoveEvent* e) {
-    if (!LocalPaths(e->mimeData()).isEmpty()) e->acceptProposedAction();
+    if (dragUsable_) e->acceptProposedAction();
 }
 
 void TF_main::dropEvent(QDropEvent* e) {

@@ -142,6 +142,10 @@ class TF_main : public kit::TForm {
     void MakeButton(int n, const QString& target, const QString& name);
     void MakeDeleteItem(int n, const QString& caption, const QString& target);
     void DestroyButtonsAndItems();
+    // Every launch button and delete item destroyed, then the bar build again.
+    void Rebuild();
+    // The notification-area icon, with the bar menu for a host that shows it.
+    void AddTrayIcon();
     void Dispatch(QAction* chosen);
     // The menu's pictures; decoded at the first popup, or after the first paint.
     void LoadMenuPictures();
@@ -169,4 +173,5 @@ class TF_main : public kit::TForm {
     std::vector<QAction*> pictured_;  // menu items whose pictures are not loaded yet
     int markIndex_ = 0;               // the keyboard's mark: starts on the first button
     bool markShown_ = false;          // shown once a key has been pressed
+    bool dragUsable_ = false;         // the drag over the bar offers a local path
 };
