@@ -342,6 +342,7 @@ void TF_main::AddTrayIcon() {
 void TF_main::AfterFirstPaint() {
     LoadMenuPictures();  // the tray may export the menu, pictures included
     AddTrayIcon();
+    shell_.PrepareOpen();
 }
 
 void TF_main::PopupAt(QPoint global) {

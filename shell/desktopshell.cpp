@@ -4,14 +4,22 @@
 #include "shell/autostart.h"
 #include "shell/opener.h"
 #include "shell/pickers.h"
+#include "shell/startupnotify.h"
 #include "shell/trayicon.h"
 #include "shell/x11windowhints.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 namespace shell {
 
-TDesktopShell::TDesktopShell() = default;
+TDesktopShell::TDesktopShell() {
+    // What the bar launches gets a startup ID only when it asks for one, and then its own: never
+    // the one the bar itself was started with.
+    qunsetenv("DESKTOP_STARTUP_ID");
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    WatchUserTime(QCoreApplication::instance());
+}
 
 TDesktopShell::~TDesktopShell() { TrayRemove(); }
 
@@ -20,6 +28,8 @@ QImage TDesktopShell::SmallIcon(const QString& path, qreal ratio) {
 }
 
 bool TDesktopShell::Open(const QString& path) { return TOpener::Open(path); }
+
+void TDesktopShell::PrepareOpen() { TOpener::Prepare(); }
 
 bool TDesktopShell::PickFile(QWidget* owner, QString& path) {
     if (!picker_ || picker_->parent() != static_cast<QObject*>(owner)) {

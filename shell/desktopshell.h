@@ -20,6 +20,7 @@ class TDesktopShell : public TShell {
 
     QImage SmallIcon(const QString& path, qreal ratio) override;
     bool Open(const QString& path) override;
+    void PrepareOpen() override;
     bool PickFile(QWidget* owner, QString& path) override;
     bool PickFolder(QWidget* owner, QString& path) override;
     bool AutostartRegistered() override;

@@ -22,6 +22,7 @@ class TFakeShell : public TShell {
     // Every path Open was called with; Open answers `openResult`.
     QStringList opened;
     bool openResult = true;
+    int prepareOpenCalls = 0;
 
     // The pickers' answers, taken one per run: a path confirms, std::nullopt cancels. With none
     // queued the picker is cancelled. The path each run started with is recorded.
@@ -50,6 +51,7 @@ class TFakeShell : public TShell {
 
     QImage SmallIcon(const QString& path, qreal ratio) override;
     bool Open(const QString& path) override;
+    void PrepareOpen() override { ++prepareOpenCalls; }
     bool PickFile(QWidget* owner, QString& path) override;
     bool PickFolder(QWidget* owner, QString& path) override;
     bool AutostartRegistered() override { return autostart; }

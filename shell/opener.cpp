@@ -1,10 +1,12 @@
-// TOpener: GIO for documents and desktop entries, fork/exec for executables.
+// TOpener: executables spawned directly; documents, folders and desktop entries through GIO,
+// still as the bar's own children.
 // GIO first: Qt's "signals" keyword macro would break its headers.
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
 #include "shell/opener.h"
 
+#include "shell/startupnotify.h"
 #include "shell/systemdscope.h"
 
 #include <fcntl.h>
@@ -20,7 +22,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSocketNotifier>
-#include <QUrl>
 
 #include <cerrno>
 #include <cstring>
@@ -29,13 +30,30 @@
 namespace shell {
 namespace {
 
-// GIO, loaded at the first launch that needs it: a bar that is only shown never pays for GIO and
-// the libraries it pulls in (about a megabyte of resident pages).
+// GIO, loaded when first needed (in the idle time after the bar's first paint, see Prepare): a
+// bar that is only shown never pays for GIO and the libraries it pulls in.
 struct Gio {
-    decltype(&g_app_info_launch_default_for_uri) launchDefaultForUri = nullptr;
+    decltype(&g_file_new_for_path) fileNewForPath = nullptr;
+    decltype(&g_file_query_default_handler) queryDefaultHandler = nullptr;
+    decltype(&g_file_get_uri) fileGetUri = nullptr;
     decltype(&g_desktop_app_info_new_from_filename) desktopAppInfoNew = nullptr;
-    decltype(&g_app_info_launch) launch = nullptr;
+    decltype(&g_desktop_app_info_get_type) desktopAppInfoType = nullptr;
+    decltype(&g_desktop_app_info_get_boolean) getBoolean = nullptr;
+    decltype(&g_desktop_app_info_get_string) getString = nullptr;
+    decltype(&g_desktop_app_info_launch_uris_as_manager) launchAsManager = nullptr;
+    decltype(&g_app_info_get_id) getId = nullptr;
+    decltype(&g_app_info_get_name) getName = nullptr;
+    decltype(&g_app_info_get_executable) getExecutable = nullptr;
+    decltype(&g_app_info_launch_uris) launchUris = nullptr;
+    decltype(&g_app_info_get_default_for_type) defaultForType = nullptr;
+    decltype(&g_content_type_guess) contentTypeGuess = nullptr;
+    decltype(&g_app_launch_context_new) contextNew = nullptr;
+    decltype(&g_app_launch_context_setenv) contextSetenv = nullptr;
+    // GObject's and GLib's, found through GIO's own dependencies.
+    decltype(&g_type_check_instance_is_a) isA = nullptr;
     decltype(&g_object_unref) unref = nullptr;
+    decltype(&g_free) free = nullptr;
+    decltype(&g_error_free) errorFree = nullptr;
     bool ok = false;
 };
 
@@ -44,14 +62,32 @@ const Gio& LoadGio() {
         Gio g;
         void* lib = ::dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
         if (!lib) return g;
-        auto sym = [lib](auto& fn, const char* name) {
+        bool all = true;
+        auto sym = [lib, &all](auto& fn, const char* name) {
             fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, name));
+            all = all && fn;
         };
-        sym(g.launchDefaultForUri, "g_app_info_launch_default_for_uri");
+        sym(g.fileNewForPath, "g_file_new_for_path");
+        sym(g.queryDefaultHandler, "g_file_query_default_handler");
+        sym(g.fileGetUri, "g_file_get_uri");
         sym(g.desktopAppInfoNew, "g_desktop_app_info_new_from_filename");
-        sym(g.launch, "g_app_info_launch");
-        sym(g.unref, "g_object_unref");  // found through gio's own dependency on gobject
-        g.ok = g.launchDefaultForUri && g.desktopAppInfoNew && g.launch && g.unref;
+        sym(g.desktopAppInfoType, "g_desktop_app_info_get_type");
+        sym(g.getBoolean, "g_desktop_app_info_get_boolean");
+        sym(g.getString, "g_desktop_app_info_get_string");
+        sym(g.launchAsManager, "g_desktop_app_info_launch_uris_as_manager");
+        sym(g.getId, "g_app_info_get_id");
+        sym(g.getName, "g_app_info_get_name");
+        sym(g.getExecutable, "g_app_info_get_executable");
+        sym(g.launchUris, "g_app_info_launch_uris");
+        sym(g.defaultForType, "g_app_info_get_default_for_type");
+        sym(g.contentTypeGuess, "g_content_type_guess");
+        sym(g.contextNew, "g_app_launch_context_new");
+        sym(g.contextSetenv, "g_app_launch_context_setenv");
+        sym(g.isA, "g_type_check_instance_is_a");
+        sym(g.unref, "g_object_unref");
+        sym(g.free, "g_free");
+        sym(g.errorFree, "g_error_free");
+        g.ok = all;
         return g;
     }();
     return gio;
@@ -72,17 +108,23 @@ Kind KindOf(const QString& path) {
 }
 
 // Reaps a spawned child when it ends, without ever waiting for it: a pidfd becomes readable when
-// the child exits. (No SIGCHLD handler: GLib and Qt may keep their own.)
-void ReapWhenDone(pid_t pid) {
+// the child exits. (No SIGCHLD handler: GLib and Qt may keep their own.) A child that ends in
+// failure has its startup sequence, if any, ended: GIO starts entries through a small helper
+// that reports a failed exec only by its exit status.
+void ReapWhenDone(pid_t pid, const QString& startupId = {}) {
     const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     if (fd < 0) return;  // a kernel without pidfds: the child stays a zombie until the bar ends
     auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, fd, pid] {
-        ::waitpid(pid, nullptr, WNOHANG);
-        notifier->setEnabled(false);
-        ::close(fd);
-        notifier->deleteLater();
-    });
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                     [notifier, fd, pid, startupId] {
+                         int status = 0;
+                         if (::waitpid(pid, &status, WNOHANG) == pid && !startupId.isEmpty() &&
+                             !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+                             StartupEnd(startupId);
+                         notifier->setEnabled(false);
+                         ::close(fd);
+                         notifier->deleteLater();
+                     });
 }
 
 // Starts `path` with no arguments, spawned directly: the bar is its parent and never waits for
@@ -116,6 +158,105 @@ bool Spawn(const QString& path) {
     return true;
 }
 
+// Runs in the child between fork and exec (async-signal-safe calls only): the same clean start
+// that Spawn gives a program.
+void CleanChild(gpointer) {
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    for (int s = 1; s < NSIG; ++s)
+        if (s != SIGKILL && s != SIGSTOP) ::sigaction(s, &dfl, nullptr);
+    ::setsid();
+}
+
+struct TLaunch {
+    QString id;  // the scope's id: the desktop entry's id, without ".desktop"
+    QString description;
+    QString startupId;
+};
+
+void Launched(GDesktopAppInfo*, GPid pid, gpointer data) {
+    const auto* launch = static_cast<const TLaunch*>(data);
+    ReapWhenDone(pid, launch->startupId);
+    PlaceInScope(pid, launch->id, launch->description);
+}
+
+QString EntryId(const Gio& gio, GAppInfo* app, const QString& file) {
+    const char* id = gio.getId(app);
+    QString name = id ? QString::fromUtf8(id) : QFileInfo(file).fileName();
+    if (name.endsWith(QLatin1String(".desktop"))) name.chop(8);
+    return name;
+}
+
+// Starts the application `info` describes, with `uri` when there is one, as the bar's own child:
+// GIO forks, CleanChild resets the child, Launched reaps it and gives it its scope. Where the
+// entry asks for startup feedback (and the application can receive its ID from us: not when D-Bus
+// starts it), the "new:" message goes out first and the ID goes in DESKTOP_STARTUP_ID and
+// XDG_ACTIVATION_TOKEN; a failed start ends the sequence at once.
+bool LaunchEntry(const Gio& gio, GDesktopAppInfo* info, const QString& file, const char* uri) {
+    auto* app = reinterpret_cast<GAppInfo*>(info);  // the checked cast macro would link GIO in
+    TLaunch launch{EntryId(gio, app, file), QString::fromUtf8(gio.getName(app)), {}};
+    GAppLaunchContext* context = gio.contextNew();
+    QString& startupId = launch.startupId;
+    if (gio.getBoolean(info, "StartupNotify") && !gio.getBoolean(info, "DBusActivatable")) {
+        char* icon = gio.getString(info, "Icon");
+        const char* exe = gio.getExecutable(app);
+        startupId = StartupBegin({launch.description, QString::fromUtf8(icon ? icon : ""),
+                                  QString::fromUtf8(exe ? exe : "")});
+        gio.free(icon);
+        if (!startupId.isEmpty()) {
+            const QByteArray value = startupId.toUtf8();
+            gio.contextSetenv(context, "DESKTOP_STARTUP_ID", value.constData());
+            gio.contextSetenv(context, "XDG_ACTIVATION_TOKEN", value.constData());
+        }
+    }
+    GList item{const_cast<char*>(uri), nullptr, nullptr};
+    GError* error = nullptr;
+    const bool ok = gio.launchAsManager(
+        info, uri ? &item : nullptr, context,
+        static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), CleanChild,
+        nullptr, Launched, &launch, &error);
+    if (error) gio.errorFree(error);
+    gio.unref(context);
+    if (!ok && !startupId.isEmpty()) StartupEnd(startupId);
+    return ok;
+}
+
+bool OpenEntry(const QString& path) {
+    const Gio& gio = LoadGio();
+    if (!gio.ok) return false;
+    GDesktopAppInfo* info = gio.desktopAppInfoNew(QFile::encodeName(path).constData());
+    if (!info) return false;  // unreadable, malformed, or its program is missing
+    const bool ok = LaunchEntry(gio, info, path, nullptr);
+    gio.unref(info);
+    return ok;
+}
+
+// A document or folder: the default application for its content type, as the file manager's
+// double click would choose it.
+bool OpenWithDefault(const QString& path) {
+    const Gio& gio = LoadGio();
+    if (!gio.ok) return false;
+    GFile* file = gio.fileNewForPath(QFile::encodeName(path).constData());
+    GError* error = nullptr;
+    GAppInfo* app = gio.queryDefaultHandler(file, nullptr, &error);
+    if (error) gio.errorFree(error);
+    char* uri = gio.fileGetUri(file);
+    bool ok = false;
+    if (app && gio.isA(reinterpret_cast<GTypeInstance*>(app), gio.desktopAppInfoType())) {
+        ok = LaunchEntry(gio, reinterpret_cast<GDesktopAppInfo*>(app), QString(), uri);
+    } else if (app) {
+        GList item{uri, nullptr, nullptr};
+        ok = gio.launchUris(app, &item, nullptr, nullptr);
+    }
+    gio.free(uri);
+    if (app) gio.unref(app);
+    gio.unref(file);
+    return ok;
+}
+
 }  // namespace
 
 bool TOpener::IsProgram(const QString& path) {
@@ -145,28 +286,23 @@ bool TOpener::IsProgram(const QString& path) {
     return script || elf;
 }
 
+void TOpener::Prepare() {
+    const Gio& gio = LoadGio();
+    if (!gio.ok) return;
+    gio.free(gio.contentTypeGuess("a.txt", nullptr, 0, nullptr));
+    if (GAppInfo* app = gio.defaultForType("inode/directory", FALSE)) gio.unref(app);
+}
+
 bool TOpener::Open(const QString& path) {
     switch (KindOf(path)) {
         case Kind::Missing:
             return false;
         case Kind::Executable:
             return Spawn(path);
-        case Kind::DesktopEntry: {
-            const Gio& gio = LoadGio();
-            if (!gio.ok) return false;
-            GDesktopAppInfo* info = gio.desktopAppInfoNew(QFile::encodeName(path).constData());
-            if (!info) return false;
-            // A desktop app info is a GAppInfo; the checked cast macro would link GIO in.
-            gboolean ok = gio.launch(reinterpret_cast<GAppInfo*>(info), nullptr, nullptr, nullptr);
-            gio.unref(info);
-            return ok;
-        }
-        case Kind::Document: {
-            const Gio& gio = LoadGio();
-            if (!gio.ok) return false;
-            const QByteArray uri = QUrl::fromLocalFile(path).toEncoded();
-            return gio.launchDefaultForUri(uri.constData(), nullptr, nullptr);
-        }
+        case Kind::DesktopEntry:
+            return OpenEntry(path);
+        case Kind::Document:
+            return OpenWithDefault(path);
     }
     return false;
 }

@@ -17,6 +17,10 @@ class TOpener {
     // application it describes; a folder or any other file goes to the default application for
     // its MIME type. False when nothing could be started.
     static bool Open(const QString& path);
+
+    // Loads GIO and reads the desktop's MIME and application databases once, so that the first
+    // document or folder opens as quickly as the next.
+    static void Prepare();
 };
 
 }  // namespace shell

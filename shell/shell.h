@@ -28,6 +28,11 @@ class TShell {
     // Returns false when nothing could be started (the bar shows no message for that).
     virtual bool Open(const QString& path) = 0;
 
+    // Loads what Open needs (the desktop's application and MIME databases), so that the first
+    // click starts its target as quickly as any later one. For the idle time after the first
+    // paint: it costs the start nothing there.
+    virtual void PrepareOpen() = 0;
+
     // The file picker, modal to `owner`. `path` is the last chosen file, which the picker starts
     // with (empty: the picker's own start). True, with `path` the chosen file's full path, when
     // the user confirmed; false, `path` unchanged, when cancelled.

@@ -1,8 +1,8 @@
 // TX11WindowHints: _NET_WM_STATE through xcb.
 #include "shell/x11windowhints.h"
 
-#include <xcb/xcb.h>
-#include <QGuiApplication>
+#include "shell/x11.h"
+
 #include <QWidget>
 
 #include <cstdlib>
@@ -11,20 +11,6 @@
 
 namespace shell {
 namespace {
-
-xcb_connection_t* Connection() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-    auto cookie = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
-    xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
 
 std::vector<xcb_atom_t> States(xcb_connection_t* c, xcb_window_t w, xcb_atom_t netWmState) {
     std::vector<xcb_atom_t> atoms;
@@ -47,12 +33,12 @@ bool Contains(const std::vector<xcb_atom_t>& v, xcb_atom_t a) {
 }  // namespace
 
 void TX11WindowHints::SkipTaskbarAndPager(QWidget* window) {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = X11Connection();
     if (!c) return;
     const auto w = static_cast<xcb_window_t>(window->winId());
-    const xcb_atom_t state = Atom(c, "_NET_WM_STATE");
-    const xcb_atom_t skip[2] = {Atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                Atom(c, "_NET_WM_STATE_SKIP_PAGER")};
+    const xcb_atom_t state = X11Atom(c, "_NET_WM_STATE");
+    const xcb_atom_t skip[2] = {X11Atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                X11Atom(c, "_NET_WM_STATE_SKIP_PAGER")};
     if (!window->isVisible()) {
         // Unmapped: the window manager reads the property when the window is mapped.
         std::vector<xcb_atom_t> atoms = States(c, w, state);
@@ -62,7 +48,7 @@ void TX11WindowHints::SkipTaskbarAndPager(QWidget* window) {
                             static_cast<uint32_t>(atoms.size()), atoms.data());
     } else {
         // Mapped: ask the window manager, as the window-manager hints specification says.
-        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        xcb_screen_t* screen = X11Screen(c);
         xcb_client_message_event_t ev{};
         ev.response_type = XCB_CLIENT_MESSAGE;
         ev.format = 32;

@@ -1,5 +1,6 @@
 // A launch target for the end-to-end tests: appends to $HOPSCOOT_PROBE_OUT one line with its pid,
-// its parent, its open descriptors and its blocked and ignored signals, then stays a second.
+// its parent, its open descriptors, its blocked and ignored signals and the startup ID it was given
+// ("-" for none), then stays a second.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -27,10 +28,15 @@ int main() {
         }
         std::fclose(f);
     }
+    auto env = [](const char* name) {
+        const char* v = std::getenv(name);
+        return std::string(v && *v ? v : "-");
+    };
     const char* out = std::getenv("HOPSCOOT_PROBE_OUT");
     if (FILE* f = out ? std::fopen(out, "a") : nullptr) {
-        std::fprintf(f, "pid=%d ppid=%d fds=%s blocked=%s ignored=%s\n", getpid(), getppid(),
-                     fds.c_str(), blocked.c_str(), ignored.c_str());
+        std::fprintf(f, "pid=%d ppid=%d fds=%s blocked=%s ignored=%s sid=%s token=%s\n", getpid(),
+                     getppid(), fds.c_str(), blocked.c_str(), ignored.c_str(),
+                     env("DESKTOP_STARTUP_ID").c_str(), env("XDG_ACTIVATION_TOKEN").c_str());
         std::fclose(f);
     }
     sleep(1);

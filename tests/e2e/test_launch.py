@@ -96,42 +96,75 @@ class LaunchTest(DesktopTestCase):
         self.assertFalse(os.path.exists(os.path.join(self.s.root, "pwned")))
         self.assertIsNone(bar.poll())
 
-    def test_a_program_starts_clean_as_the_bars_child_and_is_reaped(self):
+    def probe_targets(self, startup_notify=None):
+        """The probe as three targets: the program itself, a desktop entry that runs it, and a
+        text document whose default application it is. `startup_notify` is written into both
+        entries as StartupNotify (None: no such key)."""
         probe = os.path.join(self.s.root, "probe")
         shutil.copy2(os.environ["LAUNCH_PROBE"], probe)
-        out = os.path.join(self.s.root, "probe.out")
-        lines = ["[POSITION]", "top=100", "left=100", "[BUTTON]", "count=1", "[OnClick]",
-                 f"BTN1={probe}", "[Button_Name]", "BTN1=probe"]
+        notify = "" if startup_notify is None else f"StartupNotify={startup_notify}\n"
+        entry = os.path.join(self.s.root, "probe tool.desktop")
+        with open(entry, "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Probe \"Tool\"\n"
+                    f"Icon=accessories-text-editor\nExec={probe}\n{notify}")
+        apps = os.path.join(self.s.env["XDG_DATA_HOME"], "applications")
+        with open(os.path.join(apps, "probe-viewer.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Probe Viewer\n"
+                    f"Exec={probe} %f\nMimeType=text/plain;\n{notify}")
+        with open(os.path.join(self.s.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\ntext/plain=probe-viewer.desktop\n")
+        document = os.path.join(self.s.root, "read me.txt")
+        with open(document, "w") as f:
+            f.write("hello\n")
+        return {"executable": probe, "desktop entry": entry, "document": document}
+
+    def probe_runs(self):
+        try:
+            with open(self.probe_out) as f:
+                return [dict(kv.split("=", 1) for kv in l.split()) for l in f]
+        except FileNotFoundError:
+            return []
+
+    def start_probe_bar(self, targets, preexec_fn=None):
+        self.probe_out = os.path.join(self.s.root, "probe.out")
+        lines = ["[POSITION]", "top=100", "left=100", "[BUTTON]", f"count={len(targets)}",
+                 "[OnClick]"]
+        lines += [f"BTN{i + 1}={t}" for i, t in enumerate(targets)]
+        lines += ["[Button_Name]"] + [f"BTN{i + 1}=p{i + 1}" for i in range(len(targets))]
         exe = self.s.install(ini="\n".join(lines) + "\n")
+        env = dict(self.s.env, HOPSCOOT_PROBE_OUT=self.probe_out)
+        bar = subprocess.Popen([exe], env=env, cwd=self.s.root, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, start_new_session=True,
+                               restore_signals=False, preexec_fn=preexec_fn)
+        self.s.bars.append(bar)
+        win = self.s.wait_window(bar)
+        wait_for(lambda: self.s.geometry(win)[:2] == (100, 100), what="placed bar")
+        return bar, win
+
+    def test_a_launch_starts_clean_as_the_bars_child_and_is_reaped(self):
+        targets = self.probe_targets()
 
         def dirty_start():  # as a starter such as nohup or a shell might leave things
             signal.signal(signal.SIGUSR2, signal.SIG_IGN)
             signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGUSR1})
 
-        env = dict(self.s.env, HOPSCOOT_PROBE_OUT=out)
-        bar = subprocess.Popen([exe], env=env, cwd=self.s.root, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL, start_new_session=True,
-                               restore_signals=False, preexec_fn=dirty_start)  # SIGPIPE ignored
-        self.s.bars.append(bar)
-        win = self.s.wait_window(bar)
-        wait_for(lambda: self.s.geometry(win)[:2] == (100, 100), what="placed bar")
-        self.click_button(1)
-        self.click_button(1)  # a second launch while the first still runs
-
-        def runs():
-            try:
-                with open(out) as f:
-                    return [dict(kv.split("=", 1) for kv in l.split()) for l in f]
-            except FileNotFoundError:
-                return []
-        wait_for(lambda: len(runs()) == 2, timeout=2, what="two runs at once")
-        for run in runs():
-            self.assertEqual(run["ppid"], str(bar.pid))  # the bar is the parent
-            self.assertEqual(run["fds"], "0,1,2")
-            self.assertEqual(int(run["blocked"], 16), 0)
-            # Signals 32 and 33 are the C library's own (below SIGRTMIN): glibc's posix_spawn
-            # leaves them ignored and glibc sets their handlers at every program's start.
-            self.assertEqual(int(run["ignored"], 16) & ~(0b11 << 31), 0)
+        bar, win = self.start_probe_bar(list(targets.values()), dirty_start)  # SIGPIPE ignored
+        for i, kind in enumerate(targets):
+            with self.subTest(kind):
+                before = len(self.probe_runs())
+                self.click_button(i + 1)
+                self.click_button(i + 1)  # a second launch while the first still runs
+                wait_for(lambda: len(self.probe_runs()) == before + 2, timeout=3,
+                         what="two runs at once")
+                for run in self.probe_runs()[before:]:
+                    self.assertEqual(run["ppid"], str(bar.pid))  # the bar is the parent
+                    self.assertEqual(run["fds"], "0,1,2")
+                    self.assertEqual(int(run["blocked"], 16), 0)
+                    # Signals 32 and 33 are the C library's own (below SIGRTMIN): glibc's
+                    # posix_spawn leaves them ignored and glibc sets their handlers at every
+                    # program's start.
+                    self.assertEqual(int(run["ignored"], 16) & ~(0b11 << 31), 0)
+                    self.assertEqual((run["sid"], run["token"]), ("-", "-"))
 
         def zombie(pid):
             try:
@@ -140,7 +173,112 @@ class LaunchTest(DesktopTestCase):
             except FileNotFoundError:
                 return False
         wait_for(lambda: not any(zombie(r["pid"]) or os.path.exists(f"/proc/{r['pid']}")
-                                 for r in runs()), timeout=5, what="both reaped")
+                                 for r in self.probe_runs()), timeout=5, what="all reaped")
+        self.assertIsNone(bar.poll())
+
+    @staticmethod
+    def parse_startup(line):
+        """A startup-notification message as (type, {key: value}), unquoted as the protocol
+        says: a value may be in double quotes, and a backslash takes the next byte as it is."""
+        kind, _, rest = line.partition(":")
+        keys, i = {}, 0
+        while i < len(rest):
+            if rest[i] == " ":
+                i += 1
+                continue
+            eq = rest.index("=", i)
+            key, i, value, quoted = rest[i:eq], eq + 1, "", False
+            while i < len(rest) and (quoted or rest[i] != " "):
+                if rest[i] == "\\":
+                    value += rest[i + 1]
+                    i += 2
+                    continue
+                if rest[i] == '"':
+                    quoted = not quoted
+                else:
+                    value += rest[i]
+                i += 1
+            keys[key] = value
+        return kind, keys
+
+    def startup_messages(self):
+        with open(self.heard) as f:
+            lines = f.read().splitlines()
+        return [self.parse_startup(l) for l in lines[1:]]
+
+    def listen_for_startup(self):
+        self.heard = os.path.join(self.s.root, "startup.log")
+        self.s.helper([os.environ["STARTUP_LISTENER"], self.heard])
+        def first_line():
+            try:
+                with open(self.heard) as f:
+                    return f.readline()
+            except FileNotFoundError:
+                return ""
+        ready = wait_for(first_line, what="the listener")
+        return int(ready.split()[1])
+
+    def test_startup_feedback_for_entries_that_ask_for_it(self):
+        for notify in ("true", None, "false"):
+            with self.subTest(StartupNotify=notify):
+                self.s.close()
+                self.setUp()
+                targets = self.probe_targets(notify)
+                bar, win = self.start_probe_bar(list(targets.values()))
+                since = self.listen_for_startup()
+                for i, kind in enumerate(targets):
+                    before = len(self.probe_runs())
+                    self.click_button(i + 1)
+                    wait_for(lambda: len(self.probe_runs()) == before + 1, what=kind)
+                time.sleep(1)
+                messages = self.startup_messages()
+                runs = self.probe_runs()
+                self.assertEqual((runs[0]["sid"], runs[0]["token"]), ("-", "-"))  # a program
+                if notify != "true":
+                    self.assertEqual(messages, [])
+                    for run in runs:
+                        self.assertEqual((run["sid"], run["token"]), ("-", "-"))
+                    continue
+                # One "new:" for the entry and one for the document, none for the program, and
+                # no "remove:" while they start: the application ends its own sequence.
+                self.assertEqual([m[0] for m in messages], ["new", "new"])
+                for (kind, keys), run, name in zip(messages, runs[1:],
+                                                   ('Probe "Tool"', "Probe Viewer")):
+                    self.assertEqual(run["sid"], keys["ID"])
+                    self.assertEqual(run["token"], keys["ID"])
+                    self.assertRegex(keys["ID"], r"^hopscoot-\S+_TIME\d+$")
+                    clicked = int(keys["ID"].rsplit("_TIME", 1)[1])
+                    self.assertTrue(since <= clicked < since + 60000, (since, clicked))
+                    self.assertEqual(keys["NAME"], name)
+                    self.assertEqual(keys["ICON"] if "ICON" in keys else None,
+                                     "accessories-text-editor" if "Tool" in name else None)
+                    self.assertEqual(os.path.basename(keys["BIN"]), "probe")
+                    self.assertEqual(keys["SCREEN"], "0")
+                    self.assertEqual(keys["DESKTOP"], "0")  # openbox's first desktop
+                self.assertNotEqual(messages[0][1]["ID"], messages[1][1]["ID"])
+
+    def test_a_failed_start_leaves_no_startup_feedback_open(self):
+        broken = self.script("broken", "")
+        with open(broken, "w") as f:
+            f.write("#!/nonexistent/interpreter\n")  # found, but exec fails
+        entry = os.path.join(self.s.root, "broken.desktop")
+        with open(entry, "w") as f:
+            f.write(f"[Desktop Entry]\nType=Application\nName=Broken\nExec={broken}\n"
+                    "StartupNotify=true\n")
+        missing = os.path.join(self.s.root, "missing.desktop")
+        with open(missing, "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Missing\n"
+                    "Exec=/nonexistent/program\nStartupNotify=true\n")
+        bar, win = self.start_with([entry, missing])
+        since = self.listen_for_startup()
+        for i in (1, 2):
+            self.click_button(i)  # a failed launch shows nothing
+        time.sleep(1)
+        messages = self.startup_messages()
+        started = {k["ID"] for t, k in messages if t == "new"}
+        ended = {k["ID"] for t, k in messages if t == "remove"}
+        self.assertEqual(started, ended)
+        self.assertLessEqual(len(started), 1)
         self.assertIsNone(bar.poll())
 
     def test_each_launched_program_gets_a_systemd_scope(self):
@@ -185,6 +323,32 @@ class LaunchTest(DesktopTestCase):
                     self.assertEqual(call["properties"]["Description"], "my tool.sh")
                     self.assertEqual(call["aux"], 0)
                 self.assertIsNone(bar.poll())
+
+    def test_entries_and_documents_get_their_applications_scope(self):
+        address = self.s.private_bus()
+        calls = os.path.join(self.s.root, "calls")
+        self.s.helper(["/usr/bin/python3",
+                       os.path.join(os.path.dirname(__file__), "systemd_standin.py"), calls])
+        wait_for(lambda: "org.freedesktop.systemd1" in subprocess.run(
+            ["dbus-send", "--bus=" + address, "--print-reply", "--dest=org.freedesktop.DBus",
+             "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"], capture_output=True,
+            text=True).stdout, what="the stand-in manager")
+        targets = self.probe_targets()
+        bar, win = self.start_probe_bar([targets["desktop entry"], targets["document"]])
+        self.click_button(1)
+        wait_for(lambda: len(self.probe_runs()) == 1, what="the entry's program")
+        self.click_button(2)
+        wait_for(lambda: len(self.probe_runs()) == 2, what="the document's application")
+        import json
+        wait_for(lambda: os.path.exists(calls) and len(open(calls).read().splitlines()) == 2,
+                 what="two calls")
+        made = [json.loads(l) for l in open(calls).read().splitlines()]
+        expected = [("probe\\x20tool", 'Probe "Tool"'), ("probe\\x2dviewer", "Probe Viewer")]
+        for call, run, (unit, description) in zip(made, self.probe_runs(), expected):
+            self.assertEqual(call["name"], f"app-hopscoot-{unit}-{run['pid']}.scope")
+            self.assertEqual(call["properties"]["PIDs"], [int(run["pid"])])
+            self.assertEqual(call["properties"]["Description"], description)
+            self.assertEqual(call["properties"]["Slice"], "app.slice")
 
     def test_folders_and_text_files_open_in_their_default_application(self):
         folder = os.path.join(self.s.root, "Photos and more")

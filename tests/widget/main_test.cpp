@@ -717,10 +717,12 @@ class MainTest : public QObject {
     void theTrayIcon() {
         {
             auto bar = Bar(kThree);
-            QCOMPARE(shell_.trayAdds, 0);  // it comes once the bar has been painted
+            QCOMPARE(shell_.trayAdds, 0);          // it comes once the bar has been painted
+            QCOMPARE(shell_.prepareOpenCalls, 0);  // and so does what the first click needs
             bar->show();
             QVERIFY(QTest::qWaitForWindowExposed(bar.get()));
             QTRY_COMPARE(shell_.trayAdds, 1);
+            QCOMPARE(shell_.prepareOpenCalls, 1);
             QCOMPARE(shell_.trayTip, QStringLiteral("Hopscoot"));
             bar->ButtonDelete(bar->Delete1->menu()->actions()[0]);  // a rebuild adds again
             QCOMPARE(shell_.trayAdds, 1);

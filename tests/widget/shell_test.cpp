@@ -4,6 +4,7 @@
 #include "shell/fileicons.h"
 #include "shell/opener.h"
 #include "shell/pickers.h"
+#include "shell/startupnotify.h"
 #include "shell/systemdscope.h"
 
 #include <QApplication>
@@ -390,6 +391,51 @@ class ShellTest : public QObject {
         tool.start(QStringLiteral("systemd-escape"), {id});
         QVERIFY(tool.waitForFinished(5000));
         QCOMPARE(QString::fromUtf8(tool.readAllStandardOutput()).trimmed(), escaped);
+    }
+
+    void startupMessagesQuoteWhatTheyMust_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("plain") << "gedit" << QByteArray("gedit");
+        QTest::newRow("empty") << "" << QByteArray("\"\"");
+        QTest::newRow("blank") << "Text Editor" << QByteArray("\"Text Editor\"");
+        QTest::newRow("quote") << "say \"hi\"" << QByteArray("\"say \\\"hi\\\"\"");
+        QTest::newRow("backslash") << "a\\b" << QByteArray("\"a\\\\b\"");
+        QTest::newRow("equals, colon, UTF-8") << "a=b:ü" << QByteArray("a=b:\xc3\xbc");
+        QTest::newRow("nul dropped")
+            << QString(QStringLiteral("a") + QChar(0) + "b") << QByteArray("ab");
+    }
+    void startupMessagesQuoteWhatTheyMust() {
+        QFETCH(QString, value);
+        QFETCH(QByteArray, written);
+        QCOMPARE(shell::StartupMessage("new", {{"ID", QStringLiteral("x_TIME5")}, {"NAME", value}}),
+                 "new: ID=x_TIME5 NAME=" + written);
+        QCOMPARE(shell::StartupMessage("remove", {{"ID", QStringLiteral("x_TIME5")}}),
+                 QByteArray("remove: ID=x_TIME5"));
+    }
+
+    void startupMessagesTravelInTwentyBytePieces_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("pieces");
+        QTest::newRow("short") << 5 << 1;
+        QTest::newRow("nul fills the first") << 19 << 1;
+        QTest::newRow("nul opens the second") << 20 << 2;
+        QTest::newRow("long") << 95 << 5;
+    }
+    void startupMessagesTravelInTwentyBytePieces() {
+        QFETCH(int, length);
+        QFETCH(int, pieces);
+        QByteArray message(length, 'm');
+        const QList<QByteArray> chunks = shell::StartupChunks(message);
+        QCOMPARE(chunks.size(), pieces);
+        QByteArray joined;
+        for (const QByteArray& c : chunks) {
+            QCOMPARE(c.size(), 20);
+            joined += c;
+        }
+        // The message, its nul, then zeros only: no nul inside, and it ends in the last piece.
+        QCOMPARE(joined.left(length), message);
+        QCOMPARE(joined.mid(length), QByteArray(joined.size() - length, '\0'));
     }
 
     void iconsForPaths() {

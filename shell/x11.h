@@ -1,0 +1,19 @@
+// The program's own X connection, for the few X11 requests Qt has no interface for. Shared by the
+// shell's X11 pieces; nothing outside shell/ sees xcb.
+#pragma once
+
+#include <xcb/xcb.h>
+
+namespace shell {
+
+// Qt's connection to the X server; null off X11 (Wayland, offscreen).
+xcb_connection_t* X11Connection();
+
+// The atom named `name`, interned (a round trip); XCB_ATOM_NONE on failure.
+xcb_atom_t X11Atom(xcb_connection_t* c, const char* name);
+
+// The screen the program runs on: the one DISPLAY names (":0.1" is screen 1), the first if that
+// one does not exist. `number` receives its number.
+xcb_screen_t* X11Screen(xcb_connection_t* c, int* number = nullptr);
+
+}  // namespace shell
