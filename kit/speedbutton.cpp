@@ -138,7 +138,9 @@ void TSpeedButton::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton && held_) {
         click = rect().contains(e->position().toPoint());
         held_ = down_ = false;
-        repaint();
+        // Painted raised once the click has been handled (or by the loop of a window it opens):
+        // a launch starts before the bar spends time on pixels.
+        update();
     }
     TControl::mouseReleaseEvent(e);
     if (click) Fire(OnClick);
