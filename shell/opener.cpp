@@ -6,6 +6,7 @@
 
 #include "shell/opener.h"
 
+#include "shell/execline.h"
 #include "shell/startupnotify.h"
 #include "shell/systemdscope.h"
 
@@ -22,10 +23,13 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSocketNotifier>
+#include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 namespace shell {
 namespace {
@@ -40,6 +44,7 @@ struct Gio {
     decltype(&g_desktop_app_info_get_type) desktopAppInfoType = nullptr;
     decltype(&g_desktop_app_info_get_boolean) getBoolean = nullptr;
     decltype(&g_desktop_app_info_get_string) getString = nullptr;
+    decltype(&g_desktop_app_info_get_filename) getFilename = nullptr;
     decltype(&g_desktop_app_info_launch_uris_as_manager) launchAsManager = nullptr;
     decltype(&g_app_info_get_id) getId = nullptr;
     decltype(&g_app_info_get_name) getName = nullptr;
@@ -74,6 +79,7 @@ const Gio& LoadGio() {
         sym(g.desktopAppInfoType, "g_desktop_app_info_get_type");
         sym(g.getBoolean, "g_desktop_app_info_get_boolean");
         sym(g.getString, "g_desktop_app_info_get_string");
+        sym(g.getFilename, "g_desktop_app_info_get_filename");
         sym(g.launchAsManager, "g_desktop_app_info_launch_uris_as_manager");
         sym(g.getId, "g_app_info_get_id");
         sym(g.getName, "g_app_info_get_name");
@@ -127,14 +133,35 @@ void ReapWhenDone(pid_t pid, const QString& startupId = {}) {
                      });
 }
 
-// Starts `path` with no arguments, spawned directly: the bar is its parent and never waits for
-// it, and it starts clean whatever the bar inherited: descriptors 0, 1 and 2 only, no signal
-// blocked, every signal at its default action (GLib ignores SIGPIPE in the bar, and a starter
-// such as nohup may have ignored others), in a session of its own so that it outlives the bar's
-// terminal. The path is passed as it is: no shell, no quoting. False when exec failed.
-bool Spawn(const QString& path) {
-    const QByteArray file = QFile::encodeName(path);
-    char* const argv[] = {const_cast<char*>(file.constData()), nullptr};
+// Starts `args` spawned directly: the bar is its parent and never waits for it, and it starts
+// clean whatever the bar inherited: descriptors 0, 1 and 2 only, no signal blocked, every signal
+// at its default action (GLib ignores SIGPIPE in the bar, and a starter such as nohup may have
+// ignored others), in a session of its own so that it outlives the bar's terminal. No shell, no
+// quoting. `extraEnv` ("NAME=value") is added to the bar's environment; `workDir`, when given, is
+// where it starts; `searchPath` looks a bare program name up in PATH. Returns the child's pid, or
+// -1 when it could not be started (a failed exec included: posix_spawn reports it).
+pid_t Spawn(const QStringList& args, const QString& workDir = {},
+            const QList<QByteArray>& extraEnv = {}, bool searchPath = false) {
+    QList<QByteArray> bytes;
+    for (const QString& a : args)
+        bytes << QFile::encodeName(a);
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    QList<QByteArray> extra = extraEnv;
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e) {
+        const QByteArrayView entry(*e);
+        const bool replaced = std::any_of(extra.begin(), extra.end(), [&](const QByteArray& x) {
+            return entry.startsWith(x.left(x.indexOf('=') + 1));
+        });
+        if (!replaced) envp.push_back(*e);
+    }
+    for (QByteArray& x : extra)
+        envp.push_back(x.data());
+    envp.push_back(nullptr);
+
     posix_spawnattr_t attr;
     posix_spawn_file_actions_t actions;
     ::posix_spawnattr_init(&attr);
@@ -147,11 +174,19 @@ bool Spawn(const QString& path) {
     ::posix_spawnattr_setflags(&attr,
                                POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
     ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    pid_t pid = 0;
-    const int error = ::posix_spawn(&pid, argv[0], &actions, &attr, argv, environ);
+    const QByteArray dir = QFile::encodeName(workDir);
+    if (!dir.isEmpty()) ::posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
+    pid_t pid = -1;
+    const int error = (searchPath ? ::posix_spawnp : ::posix_spawn)(&pid, argv[0], &actions, &attr,
+                                                                    argv.data(), envp.data());
     ::posix_spawn_file_actions_destroy(&actions);
     ::posix_spawnattr_destroy(&attr);
-    if (error != 0) return false;  // exec failed: reported by posix_spawn itself
+    return error == 0 ? pid : -1;
+}
+
+bool SpawnProgram(const QString& path) {
+    const pid_t pid = Spawn({path});
+    if (pid < 0) return false;
     ReapWhenDone(pid);
     const QString name = QFileInfo(path).fileName();
     PlaceInScope(pid, name, name);
@@ -190,36 +225,65 @@ QString EntryId(const Gio& gio, GAppInfo* app, const QString& file) {
     return name;
 }
 
-// Starts the application `info` describes, with `uri` when there is one, as the bar's own child:
-// GIO forks, CleanChild resets the child, Launched reaps it and gives it its scope. Where the
-// entry asks for startup feedback (and the application can receive its ID from us: not when D-Bus
-// starts it), the "new:" message goes out first and the ID goes in DESKTOP_STARTUP_ID and
+// Starts the application `info` describes (its desktop file: `entryFile`), with the local file
+// `target` when there is one, as the bar's own child. Its Exec line is spawned directly; an entry
+// that runs in a terminal or is started over D-Bus goes through GIO, which forks, CleanChild
+// resetting the child. Either way the child is reaped and gets its scope. Where the entry asks for
+// startup feedback (and the application can receive its ID from us: not when D-Bus starts it),
+// the "new:" message goes out first and the ID goes in DESKTOP_STARTUP_ID and
 // XDG_ACTIVATION_TOKEN; a failed start ends the sequence at once.
-bool LaunchEntry(const Gio& gio, GDesktopAppInfo* info, const QString& file, const char* uri) {
+bool LaunchEntry(const Gio& gio, GDesktopAppInfo* info, const QString& entryFile,
+                 const QString& target) {
     auto* app = reinterpret_cast<GAppInfo*>(info);  // the checked cast macro would link GIO in
-    TLaunch launch{EntryId(gio, app, file), QString::fromUtf8(gio.getName(app)), {}};
-    GAppLaunchContext* context = gio.contextNew();
-    QString& startupId = launch.startupId;
-    if (gio.getBoolean(info, "StartupNotify") && !gio.getBoolean(info, "DBusActivatable")) {
-        char* icon = gio.getString(info, "Icon");
-        const char* exe = gio.getExecutable(app);
-        startupId = StartupBegin({launch.description, QString::fromUtf8(icon ? icon : ""),
-                                  QString::fromUtf8(exe ? exe : "")});
-        gio.free(icon);
-        if (!startupId.isEmpty()) {
-            const QByteArray value = startupId.toUtf8();
-            gio.contextSetenv(context, "DESKTOP_STARTUP_ID", value.constData());
-            gio.contextSetenv(context, "XDG_ACTIVATION_TOKEN", value.constData());
-        }
+    auto text = [&](const char* key) {
+        char* value = gio.getString(info, key);
+        QString s = QString::fromUtf8(value ? value : "");
+        gio.free(value);
+        return s;
+    };
+    TLaunch launch{EntryId(gio, app, entryFile), QString::fromUtf8(gio.getName(app)), {}};
+    const QString icon = text("Icon");
+    const QString uri =
+        target.isEmpty() ? QString() : QString::fromUtf8(QUrl::fromLocalFile(target).toEncoded());
+    const bool dbus = gio.getBoolean(info, "DBusActivatable");
+    const bool throughGio = dbus || gio.getBoolean(info, "Terminal");
+    std::optional<QStringList> args;
+    if (!throughGio) {
+        args = ExecArguments(text("Exec"), {target, uri, launch.description, icon, entryFile});
+        if (!args) return false;  // no command, or a malformed one
     }
-    GList item{const_cast<char*>(uri), nullptr, nullptr};
-    GError* error = nullptr;
-    const bool ok = gio.launchAsManager(
-        info, uri ? &item : nullptr, context,
-        static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), CleanChild,
-        nullptr, Launched, &launch, &error);
-    if (error) gio.errorFree(error);
-    gio.unref(context);
+    QString& startupId = launch.startupId;
+    if (gio.getBoolean(info, "StartupNotify") && !dbus) {
+        const char* exe = gio.getExecutable(app);
+        startupId = StartupBegin(
+            {launch.description, icon, args ? args->first() : QString::fromUtf8(exe ? exe : "")});
+    }
+    QList<QByteArray> env;
+    if (!startupId.isEmpty())
+        env << "DESKTOP_STARTUP_ID=" + startupId.toUtf8()
+            << "XDG_ACTIVATION_TOKEN=" + startupId.toUtf8();
+
+    bool ok = false;
+    if (args) {
+        const pid_t pid = Spawn(*args, text("Path"), env, true);
+        ok = pid > 0;
+        if (ok) Launched(info, pid, &launch);
+    } else {
+        GAppLaunchContext* context = gio.contextNew();
+        for (const QByteArray& e : env) {
+            const qsizetype eq = e.indexOf('=');
+            gio.contextSetenv(context, e.left(eq).constData(), e.mid(eq + 1).constData());
+        }
+        const QByteArray uriBytes = uri.toUtf8();
+        GList item{const_cast<char*>(uriBytes.constData()), nullptr, nullptr};
+        GError* error = nullptr;
+        ok = gio.launchAsManager(
+            info, uri.isEmpty() ? nullptr : &item, context,
+            static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), CleanChild,
+            nullptr, Launched, &launch, &error);
+        if (error) gio.errorFree(error);
+        gio.unref(context);
+    }
     if (!ok && !startupId.isEmpty()) StartupEnd(startupId);
     return ok;
 }
@@ -229,7 +293,7 @@ bool OpenEntry(const QString& path) {
     if (!gio.ok) return false;
     GDesktopAppInfo* info = gio.desktopAppInfoNew(QFile::encodeName(path).constData());
     if (!info) return false;  // unreadable, malformed, or its program is missing
-    const bool ok = LaunchEntry(gio, info, path, nullptr);
+    const bool ok = LaunchEntry(gio, info, path, QString());
     gio.unref(info);
     return ok;
 }
@@ -246,7 +310,9 @@ bool OpenWithDefault(const QString& path) {
     char* uri = gio.fileGetUri(file);
     bool ok = false;
     if (app && gio.isA(reinterpret_cast<GTypeInstance*>(app), gio.desktopAppInfoType())) {
-        ok = LaunchEntry(gio, reinterpret_cast<GDesktopAppInfo*>(app), QString(), uri);
+        auto* info = reinterpret_cast<GDesktopAppInfo*>(app);
+        const char* entryFile = gio.getFilename(info);
+        ok = LaunchEntry(gio, info, QFile::decodeName(entryFile ? entryFile : ""), path);
     } else if (app) {
         GList item{uri, nullptr, nullptr};
         ok = gio.launchUris(app, &item, nullptr, nullptr);
@@ -298,7 +364,7 @@ bool TOpener::Open(const QString& path) {
         case Kind::Missing:
             return false;
         case Kind::Executable:
-            return Spawn(path);
+            return SpawnProgram(path);
         case Kind::DesktopEntry:
             return OpenEntry(path);
         case Kind::Document:

@@ -406,9 +406,26 @@ class LaunchTest(DesktopTestCase):
         entry = os.path.join(self.s.root, "tool.desktop")
         with open(entry, "w") as f:
             f.write(f"[Desktop Entry]\nType=Application\nName=Tool\nExec={self.handler} from-entry\n")
-        bar, win = self.start_with([entry])
+        # Its Exec line read as the specification says: quoting undone, field codes expanded,
+        # nothing seen by a shell; it starts in its Path.
+        odd = self.script("tool; $(touch pwned).sh",
+                          f'printf "%s\\n" "$@" "$(pwd)" >> "{self.log}"\n',
+                          os.path.join(self.s.root, "my apps"))
+        workdir = os.path.join(self.s.root, "work dir")
+        os.makedirs(workdir)
+        quoted = odd.replace("\\", "\\\\").replace("$", "\\$").replace('"', '\\"')
+        entry2 = os.path.join(self.s.root, "odd.desktop")
+        with open(entry2, "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Odd\n"
+                    f'Exec="{quoted}" "a b" \'$HOME\' 100%% %k %f\nPath={workdir}\n')
+        bar, win = self.start_with([entry, entry2])
         self.click_button(1)
         wait_for(lambda: "from-entry" in self.logged(), what="entry's application")
+        self.click_button(2)
+        wait_for(lambda: workdir in self.logged(), what="the odd entry's program")
+        self.assertEqual(self.logged()[1:], ["a b", "$HOME", "100%", entry2, workdir])
+        for folder in (self.s.root, workdir):
+            self.assertFalse(os.path.exists(os.path.join(folder, "pwned")))
 
     def test_an_empty_target_does_nothing(self):
         bar, win = self.start_with([""])

@@ -1,6 +1,7 @@
 // The freedesktop services on the offscreen platform: the start-at-login entry (where it goes,
 // what it holds, refused writes) and icons for paths.
 #include "shell/autostart.h"
+#include "shell/execline.h"
 #include "shell/fileicons.h"
 #include "shell/opener.h"
 #include "shell/pickers.h"
@@ -391,6 +392,52 @@ class ShellTest : public QObject {
         tool.start(QStringLiteral("systemd-escape"), {id});
         QVERIFY(tool.waitForFinished(5000));
         QCOMPARE(QString::fromUtf8(tool.readAllStandardOutput()).trimmed(), escaped);
+    }
+
+    void execLinesAsTheSpecificationReadsThem_data() {
+        QTest::addColumn<QString>("exec");
+        QTest::addColumn<QStringList>("args");  // empty: refused
+        const QStringList none;
+        QTest::newRow("plain") << "gedit %U" << QStringList{"gedit", "file:///d/a%20b.txt"};
+        QTest::newRow("file, blanks between")
+            << "  viewer\t--new  %f " << QStringList{"viewer", "--new", "/d/a b.txt"};
+        QTest::newRow("list codes") << "x %F" << QStringList{"x", "/d/a b.txt"};
+        QTest::newRow("double quotes") << "\"/opt/my app/run\" \"a \\\"b\\\" \\`c\\` \\$d \\\\e\""
+                                       << QStringList{"/opt/my app/run", "a \"b\" `c` $d \\e"};
+        QTest::newRow("single quotes, backslash")
+            << "sh -c 'echo $HOME; exit' a\\ b"
+            << QStringList{"sh", "-c", "echo $HOME; exit", "a b"};
+        QTest::newRow("quoted code expands")
+            << "x \"--file=%f\"" << QStringList{"x", "--file=/d/a b.txt"};
+        QTest::newRow("inline codes")
+            << "x --name=%c --entry=%k 100%%"
+            << QStringList{"x", "--name=My \"App\"", "--entry=/e.desktop", "100%"};
+        QTest::newRow("icon") << "x %i" << QStringList{"x", "--icon", "accessories"};
+        QTest::newRow("deprecated and unknown dropped")
+            << "x %d%D%n%N%v%m%z y" << QStringList{"x", "", "y"};
+        QTest::newRow("shell characters stay")
+            << "x ; rm -rf ~ $(id) `id` | y"
+            << QStringList{"x", ";", "rm", "-rf", "~", "$(id)", "`id`", "|", "y"};
+        QTest::newRow("quote left open") << "x \"abc" << none;
+        QTest::newRow("single quote left open") << "x 'abc" << none;
+        QTest::newRow("trailing backslash") << "x \\" << none;
+        QTest::newRow("empty") << "" << none;
+        QTest::newRow("blank") << "   " << none;
+        QTest::newRow("no program") << "%f" << QStringList{"/d/a b.txt"};
+        QTest::newRow("empty program") << "\"\" x" << none;
+    }
+    void execLinesAsTheSpecificationReadsThem() {
+        QFETCH(QString, exec);
+        QFETCH(QStringList, args);
+        const shell::TExecFields fields{QStringLiteral("/d/a b.txt"),
+                                        QStringLiteral("file:///d/a%20b.txt"),
+                                        QStringLiteral("My \"App\""), QStringLiteral("accessories"),
+                                        QStringLiteral("/e.desktop")};
+        const std::optional<QStringList> got = shell::ExecArguments(exec, fields);
+        if (args.isEmpty())
+            QVERIFY(!got);
+        else
+            QCOMPARE(got.value_or(QStringList{QStringLiteral("(refused)")}), args);
     }
 
     void startupMessagesQuoteWhatTheyMust_data() {
