@@ -1,13 +1,14 @@
 // StartTransientUnit over QtDBus.
 #include "shell/systemdscope.h"
 
+#include "shell/sessionbus.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
-#include <QFileInfo>
 
 namespace shell {
 namespace {
@@ -80,13 +81,8 @@ QString ScopeName(const QString& id, pid_t pid) {
 }
 
 void PlaceInScope(pid_t pid, const QString& id, const QString& description) {
-    // Only a session bus that is there: with none announced, the D-Bus library would try to
-    // start one for the display (dbus-launch) at a click.
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
-        !QFileInfo::exists(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/bus")))
-        return;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return;
+    const std::optional<QDBusConnection> bus = SessionBus();
+    if (!bus) return;
     static const bool registered = [] {
         qDBusRegisterMetaType<TUnitProperty>();
         qDBusRegisterMetaType<QList<TUnitProperty>>();
@@ -108,7 +104,7 @@ void PlaceInScope(pid_t pid, const QString& id, const QString& description) {
     };
     call << ScopeName(id, pid) << QStringLiteral("fail") << QVariant::fromValue(properties)
          << QVariant::fromValue(QList<TAuxUnit>());
-    bus.asyncCall(call);  // the reply, or its absence, changes nothing
+    bus->asyncCall(call);  // the reply, or its absence, changes nothing
 }
 
 }  // namespace shell

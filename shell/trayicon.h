@@ -13,13 +13,18 @@ class QSystemTrayIcon;
 
 namespace shell {
 
+class TStatusNotifier;
+class THostWatch;
+
 class TTrayIcon : public QObject {
   public:
     explicit TTrayIcon(QObject* parent = nullptr);
+    ~TTrayIcon() override;
 
-    // Shows the icon; a second Add while it is shown changes nothing. Where no tray host runs
-    // the icon waits and appears when an XEmbed tray starts. Where a StatusNotifier host is
-    // registered, `menu` is exported for the host to show.
+    // Shows the icon; a second Add while it is shown changes nothing. Where a StatusNotifier host
+    // is registered, the icon is a StatusNotifierItem and `menu` is exported for the host to
+    // show. Otherwise it is an XEmbed icon; where no tray runs yet it appears when an XEmbed
+    // tray starts, or as a StatusNotifierItem when a StatusNotifier host registers first.
     void Add(const QIcon& icon, const QString& tip, QMenu* menu);
     // Removes the icon.
     void Remove();
@@ -28,7 +33,12 @@ class TTrayIcon : public QObject {
     std::function<void(Qt::MouseButton button, QPoint cursor)> OnPress;
 
   private:
-    QSystemTrayIcon* icon_ = nullptr;
+    void AddXEmbed(const QIcon& icon, const QString& tip, QMenu* menu);
+    void AddNotifier(const QIcon& icon, const QString& tip, QMenu* menu);
+
+    QSystemTrayIcon* xembed_ = nullptr;
+    TStatusNotifier* notifier_ = nullptr;
+    THostWatch* hostWatch_ = nullptr;  // while an XEmbed icon waits for a tray
 };
 
 }  // namespace shell

@@ -50,6 +50,8 @@ class StatusNotifierTest(DesktopTestCase):
         super().setUp()
         self.address = self.s.private_bus()
         self.items = os.path.join(self.s.root, "items")
+
+    def start_watcher(self):
         self.s.helper(["/usr/bin/python3", os.path.join(HERE, "sni_watcher.py"), self.items])
         wait_for(lambda: "org.kde.StatusNotifierWatcher" in self.client_names(), what="watcher")
 
@@ -71,10 +73,23 @@ class StatusNotifierTest(DesktopTestCase):
                                action], capture_output=True, text=True, timeout=TIMEOUT)
 
     def test_the_item_exports_the_bar_menu_and_runs_its_commands(self):
+        self.check_the_item(panel_first=True)
+
+    def test_a_panel_that_starts_after_the_bar_gets_the_item(self):
+        # The program started at login before the panel: the item registers when it comes.
+        self.check_the_item(panel_first=False)
+
+    def check_the_item(self, panel_first):
+        if panel_first:
+            self.start_watcher()
         ini = ("[POSITION]\ntop=100\nleft=100\n[BUTTON]\ncount=2\n[OnClick]\nBTN1=/a\nBTN2=/b\n"
                "[Button_Name]\nBTN1=first\nBTN2=second\n")
         bar = self.s.start(self.s.install(ini=ini))
         win = self.s.wait_window(bar)
+        if not panel_first:
+            time.sleep(1)  # the bar has settled with no tray at all
+            self.assertEqual(self.item(), [])
+            self.start_watcher()
         wait_for(self.item, what="the item registered")
         shown = wait_for(lambda: "閉じる" in self.client("show").stdout and self.client("show"),
                          what="the exported menu")
