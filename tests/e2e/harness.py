@@ -50,6 +50,10 @@ class Desktop:
             "DISPLAY": self.display,
             "HOME": os.path.join(self.root, "home"),
             "LANG": "C.UTF-8",
+            # No session bus unless a test starts one (private_bus): an address that leads
+            # nowhere keeps the D-Bus library from starting a bus for the display (dbus-launch),
+            # which would outlive the test.
+            "DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent/hopscoot-test-no-bus",
         }
         # A sanitizer build reads its options from these; its reports end up in the bar's log.
         for var in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
