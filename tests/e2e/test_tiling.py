@@ -111,7 +111,8 @@ class SwayTest(unittest.TestCase, BarSteps):
                     f"exec env > {envfile}.tmp && mv {envfile}.tmp {envfile}\n")
         cls.env = {"PATH": "/usr/bin:/bin", "HOME": cls.home, "XDG_RUNTIME_DIR": cls.runtime,
                    "WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman",
-                   "WLR_LIBINPUT_NO_DEVICES": "1", "LANG": "C.UTF-8"}
+                   "WLR_LIBINPUT_NO_DEVICES": "1", "LANG": "C.UTF-8",
+                   "DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent/hopscoot-test-no-bus"}
         cls.sway = subprocess.Popen(cls.as_nobody(["sway", "-c", config]), env=cls.env,
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                     start_new_session=True)
