@@ -24,7 +24,8 @@ double Now() {
 std::vector<double> Stamps(const char* out) {
     std::vector<double> stamps;
     std::ifstream f(out);
-    for (std::string line; std::getline(f, line);) stamps.push_back(std::stod(line));
+    for (std::string line; std::getline(f, line);)
+        stamps.push_back(std::stod(line));
     return stamps;
 }
 

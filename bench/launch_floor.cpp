@@ -3,8 +3,8 @@
 #include <X11/Xlib.h>
 
 #include <signal.h>
-#include <cstdlib>
 #include <spawn.h>
+#include <cstdlib>
 
 extern char** environ;
 
@@ -17,10 +17,9 @@ int main(int argc, char** argv) {
     attrs.override_redirect = True;
     attrs.background_pixel = WhitePixel(d, DefaultScreen(d));
     attrs.event_mask = ButtonPressMask | ButtonReleaseMask | ExposureMask;
-    const Window w = XCreateWindow(d, DefaultRootWindow(d), std::atoi(argv[2]),
-                                   std::atoi(argv[3]), 40, 40, 0, CopyFromParent, InputOutput,
-                                   CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask,
-                                   &attrs);
+    const Window w = XCreateWindow(d, DefaultRootWindow(d), std::atoi(argv[2]), std::atoi(argv[3]),
+                                   40, 40, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                   CWOverrideRedirect | CWBackPixel | CWEventMask, &attrs);
     XStoreName(d, w, "launch-floor");
     XMapRaised(d, w);
     XFlush(d);
