@@ -115,8 +115,8 @@ Kind KindOf(const QString& path) {
 
 // Reaps a spawned child when it ends, without ever waiting for it: a pidfd becomes readable when
 // the child exits. (No SIGCHLD handler: GLib and Qt may keep their own.) A child that ends in
-// failure has its startup sequence, if any, ended: GIO starts entries through a small helper
-// that reports a failed exec only by its exit status.
+// failure has its startup sequence, if any, ended: it will map no window (a terminal, or GIO's
+// launch helper, reports a failed exec of the application only by its exit status).
 void ReapWhenDone(pid_t pid, const QString& startupId = {}) {
     const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     if (fd < 0) return;  // a kernel without pidfds: the child stays a zombie until the bar ends

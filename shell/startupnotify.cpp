@@ -24,7 +24,7 @@ namespace {
 constexpr int kGiveUpMs = 30000;
 
 quint32 lastUserTime = 0;
-QSet<QString> open;  // sequences this program started and has not ended
+QSet<QString> openSequences;  // started by this program and not ended
 
 class TUserTimeWatch : public QObject {
   public:
@@ -135,15 +135,15 @@ QString StartupBegin(const TStartupInfo& info) {
     if (const long desktop = CurrentDesktop(c, screen->root); desktop >= 0)
         keys.append({"DESKTOP", QString::number(desktop)});
     Broadcast(c, screen, StartupMessage("new", keys));
-    open.insert(id);
+    openSequences.insert(id);
     QTimer::singleShot(kGiveUpMs, QCoreApplication::instance(), [id] {
-        if (open.contains(id)) StartupEnd(id);
+        if (openSequences.contains(id)) StartupEnd(id);
     });
     return id;
 }
 
 void StartupEnd(const QString& id) {
-    if (!open.remove(id)) return;
+    if (!openSequences.remove(id)) return;
     xcb_connection_t* c = X11Connection();
     if (!c) return;
     Broadcast(c, X11Screen(c), StartupMessage("remove", {{"ID", id}}));
