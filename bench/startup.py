@@ -83,8 +83,15 @@ try:
     bar = shutil.copy2(os.path.join(build, "hopscoot"), work)
     for argv in ([probe], [floor, "--probe"]):  # warm the page cache
         first_paint_ms(argv)
+    # Usually the icons were remembered at the last start (the warm-up run above kept them).
     bar_ms = statistics.median(first_paint_ms([probe]) for _ in range(runs))
     floor_ms = statistics.median(first_paint_ms([floor, "--probe"]) for _ in range(runs))
+    cache = os.path.join(env["HOME"], ".cache", "hopscoot")
+
+    def first_start_ms():
+        shutil.rmtree(cache, ignore_errors=True)
+        return first_paint_ms([probe])
+    first_ms = statistics.median(first_start_ms() for _ in range(runs))
 
     rss = {}
     idle_ticks = None
@@ -103,6 +110,8 @@ try:
 
     print(f"start-up to first paint: bar {bar_ms:.1f} ms, floor {floor_ms:.1f} ms, "
           f"ratio {bar_ms / floor_ms:.2f}")
+    print(f"the same at the very first start (no icons remembered): bar {first_ms:.1f} ms, "
+          f"ratio {first_ms / floor_ms:.2f}")
     print(f"resident memory after start: bar {rss['bar'] / 1024:.1f} MiB, "
           f"floor {rss['floor'] / 1024:.1f} MiB, ratio {rss['bar'] / rss['floor']:.2f}")
     print(f"CPU ticks over 10 idle seconds: bar {idle_ticks}")

@@ -342,7 +342,21 @@ void TF_main::AddTrayIcon() {
 void TF_main::AfterFirstPaint() {
     LoadMenuPictures();  // the tray may export the menu, pictures included
     AddTrayIcon();
+    CheckIcons();
     shell_.PrepareOpen();
+}
+
+void TF_main::CheckIcons() {
+    if (!iconsToCheck_) return;
+    iconsToCheck_ = false;
+    // Icons remembered from the last start are looked up again now that the bar is on screen;
+    // one the desktop has changed since is redrawn.
+    for (kit::TSpeedButton* b : buttons_) {
+        const QImage glyph =
+            GlyphFor(shell_.SmallIcon(b->AccessibleDescription, devicePixelRatioF()), b->Hint,
+                     Image1->Picture, Image2->Picture);
+        if (glyph != b->Glyph()) b->SetGlyph(glyph);
+    }
 }
 
 void TF_main::PopupAt(QPoint global) {
@@ -378,8 +392,16 @@ void TF_main::MakeButton(int n, const QString& target, const QString& name) {
     b->ShowHint = true;
     b->AccessibleName = name;
     b->AccessibleDescription = target;
-    b->SetGlyph(GlyphFor(shell_.SmallIcon(target, devicePixelRatioF()), name, Image1->Picture,
-                         Image2->Picture));
+    // The first build, before the bar is on screen, takes icons remembered from the last start
+    // where it can; AfterFirstPaint checks them.
+    const qreal ratio = devicePixelRatioF();
+    std::optional<QImage> icon;
+    if (!shown_.isValid()) icon = shell_.RememberedIcon(target, ratio);
+    if (icon)
+        iconsToCheck_ = true;
+    else
+        icon = shell_.SmallIcon(target, ratio);
+    b->SetGlyph(GlyphFor(*icon, name, Image1->Picture, Image2->Picture));
     b->OnClick = [this, b](kit::TControl*) { BTNClick(b); };
     b->OnMouseDown = [this](kit::TControl*, Qt::MouseButton, int, int) { HideMark(); };
     b->SetMarked(markShown_ && n - 1 == markIndex_);

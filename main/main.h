@@ -149,8 +149,12 @@ class TF_main : public kit::TForm {
     void Dispatch(QAction* chosen);
     // The menu's pictures; decoded at the first popup, or after the first paint.
     void LoadMenuPictures();
-    // What the first paint does not need: the tray icon and the menu pictures.
+    // What the first paint does not need: the tray icon, the menu pictures, the check of
+    // remembered icons and what the first launch needs.
     void AfterFirstPaint();
+    // Looks up again the icons the first build took from the last start (RememberedIcon), and
+    // redraws any that changed.
+    void CheckIcons();
     // Moves the keyboard's mark to button `index` (clamped) and shows it.
     void MarkButton(int index);
     // Hides the mark (a mouse press); it shows again at the next key.
@@ -170,6 +174,7 @@ class TF_main : public kit::TForm {
     QPoint placed_;     // where the last bar build put the window
     bool placementChecked_ = false;
     QElapsedTimer shown_;             // since the bar was first exposed
+    bool iconsToCheck_ = false;       // the first build drew remembered icons
     std::vector<QAction*> pictured_;  // menu items whose pictures are not loaded yet
     int markIndex_ = 0;               // the keyboard's mark: starts on the first button
     bool markShown_ = false;          // shown once a key has been pressed

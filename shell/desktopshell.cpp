@@ -9,11 +9,17 @@
 #include "shell/x11windowhints.h"
 
 #include <QCoreApplication>
+#include <QStandardPaths>
 #include <QWidget>
 
 namespace shell {
 
-TDesktopShell::TDesktopShell() {
+TDesktopShell::TDesktopShell()
+    : icons_(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+             QStringLiteral("/hopscoot/icons")) {
+    saveIcons_.setSingleShot(true);
+    saveIcons_.setInterval(500);
+    QObject::connect(&saveIcons_, &QTimer::timeout, [this] { icons_.SaveRemembered(); });
     // What the bar launches gets a startup ID only when it asks for one, and then its own: never
     // the one the bar itself was started with.
     qunsetenv("DESKTOP_STARTUP_ID");
@@ -21,10 +27,18 @@ TDesktopShell::TDesktopShell() {
     WatchUserTime(QCoreApplication::instance());
 }
 
-TDesktopShell::~TDesktopShell() { TrayRemove(); }
+TDesktopShell::~TDesktopShell() {
+    TrayRemove();
+    icons_.SaveRemembered();
+}
 
 QImage TDesktopShell::SmallIcon(const QString& path, qreal ratio) {
+    saveIcons_.start();
     return icons_.SmallIcon(path, ratio);
+}
+
+std::optional<QImage> TDesktopShell::RememberedIcon(const QString& path, qreal ratio) {
+    return icons_.Remembered(path, ratio);
 }
 
 bool TDesktopShell::Open(const QString& path) { return TOpener::Open(path); }

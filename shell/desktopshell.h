@@ -7,6 +7,7 @@
 #include "shell/shell.h"
 
 #include <QPointer>
+#include <QTimer>
 
 namespace shell {
 
@@ -19,6 +20,7 @@ class TDesktopShell : public TShell {
     ~TDesktopShell() override;
 
     QImage SmallIcon(const QString& path, qreal ratio) override;
+    std::optional<QImage> RememberedIcon(const QString& path, qreal ratio) override;
     bool Open(const QString& path) override;
     void PrepareOpen() override;
     bool PickFile(QWidget* owner, QString& path) override;
@@ -32,6 +34,7 @@ class TDesktopShell : public TShell {
 
   private:
     TFileIcons icons_;
+    QTimer saveIcons_;              // keeps the icons for the next start, once lookups have settled
     QPointer<TFilePicker> picker_;  // made at the first pick, owned by that pick's owner
     TTrayIcon* tray_ = nullptr;
 };

@@ -15,16 +15,26 @@ bool Answer(QList<std::optional<QString>>& answers, QStringList& starts, QString
     return true;
 }
 
-}  // namespace
-
-QImage TFakeShell::SmallIcon(const QString& path, qreal ratio) {
-    if (!iconColours.contains(path)) return {};
+QImage Square(const QColor& colour, qreal ratio) {
     const int size = qRound(16 * ratio);
     QImage icon(size, size, QImage::Format_ARGB32);
-    icon.fill(iconColours.value(path));
+    icon.fill(colour);
     icon.setPixel(0, size - 1, qRgba(0, 0, 0, 0));
     icon.setDevicePixelRatio(ratio);
     return icon;
+}
+
+}  // namespace
+
+QImage TFakeShell::SmallIcon(const QString& path, qreal ratio) {
+    ++smallIconCalls;
+    if (!iconColours.contains(path)) return {};
+    return Square(iconColours.value(path), ratio);
+}
+
+std::optional<QImage> TFakeShell::RememberedIcon(const QString& path, qreal ratio) {
+    if (!rememberedColours.contains(path)) return std::nullopt;
+    return Square(rememberedColours.value(path), ratio);
 }
 
 bool TFakeShell::Open(const QString& path) {

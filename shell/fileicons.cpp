@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
@@ -75,7 +76,7 @@ QString UserFolderIcon(const QString& canonical) {
 
 }  // namespace
 
-TFileIcons::TFileIcons() {
+TFileIcons::TFileIcons(const QString& cacheFile) : cacheFile_(cacheFile) {
     // Some platforms (offscreen, minimal) search no freedesktop icon folders at all.
     QStringList paths = QIcon::themeSearchPaths();
     QStringList dataDirs =
@@ -139,11 +140,82 @@ QImage TFileIcons::Load(const QString& name, qreal ratio) {
 }
 
 QImage TFileIcons::SmallIcon(const QString& path, qreal ratio) {
+    QImage found;
     for (const QString& name : IconNames(path)) {
-        QImage image = Load(name, ratio);
-        if (!image.isNull()) return image;
+        found = Load(name, ratio);
+        if (!found.isNull()) break;
     }
-    return {};
+    if (!cacheFile_.isEmpty()) Remembering().Put(path, ratio, found);
+    return found;
+}
+
+std::optional<QImage> TFileIcons::Remembered(const QString& path, qreal ratio) {
+    if (cacheFile_.isEmpty()) return std::nullopt;
+    return Remembering().Find(path, ratio);
+}
+
+void TFileIcons::SaveRemembered() {
+    if (remembered_) remembered_->Save();
+}
+
+TIconCache& TFileIcons::Remembering() {
+    if (!remembered_) remembered_ = std::make_unique<TIconCache>(cacheFile_, DesktopStamp());
+    return *remembered_;
+}
+
+QByteArray TFileIcons::DesktopStamp() {
+    QByteArray stamp = QByteArray(qVersion()) + '\n';
+    auto add = [&stamp](const QString& file) {
+        struct stat st {};
+        const QByteArray name = QFile::encodeName(file);
+        stamp += name + ' ';
+        if (::stat(name.constData(), &st) == 0) {
+            stamp += QByteArray::number(st.st_ino) + ':' + QByteArray::number(st.st_size) + ':' +
+                     QByteArray::number(st.st_mtim.tv_sec) + '.' +
+                     QByteArray::number(st.st_mtim.tv_nsec);
+        }
+        stamp += '\n';
+    };
+    // The theme, then the themes it inherits (as the first index.theme found says), then hicolor.
+    const QStringList paths = QIcon::themeSearchPaths();
+    stamp += QIcon::themeName().toUtf8() + '\n' + paths.join(QLatin1Char(':')).toUtf8() + '\n';
+    QStringList themes{QIcon::themeName()};
+    for (qsizetype i = 0; i < themes.size() && themes.size() < 16; ++i) {
+        for (const QString& dir : paths) {
+            const QString index =
+                dir + QLatin1Char('/') + themes[i] + QStringLiteral("/index.theme");
+            QFile f(index);
+            if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) continue;
+            while (!f.atEnd()) {
+                const QByteArray line = f.readLine(4096).trimmed();
+                if (!line.startsWith("Inherits")) continue;
+                const qsizetype eq = line.indexOf('=');
+                if (eq < 0 || line.left(eq).trimmed() != "Inherits") continue;
+                for (const QByteArray& t : line.mid(eq + 1).split(','))
+                    if (const QString name = QString::fromUtf8(t.trimmed());
+                        !name.isEmpty() && !themes.contains(name))
+                        themes << name;
+            }
+            break;
+        }
+    }
+    if (!themes.contains(QLatin1String("hicolor"))) themes << QStringLiteral("hicolor");
+    for (const QString& theme : std::as_const(themes)) {
+        for (const QString& dir : paths) {
+            const QString folder = dir + QLatin1Char('/') + theme;
+            add(folder);
+            add(folder + QStringLiteral("/index.theme"));
+            add(folder + QStringLiteral("/icon-theme.cache"));
+        }
+    }
+    // The MIME database, as Qt reads it, and where the user folders are.
+    for (const QString& dir :
+         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        add(dir + QStringLiteral("/mime/mime.cache"));
+    add(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+        QStringLiteral("/user-dirs.dirs"));
+    stamp += QDir::homePath().toUtf8() + '\n';
+    return stamp;
 }
 
 }  // namespace shell

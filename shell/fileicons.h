@@ -1,15 +1,21 @@
 // TFileIcons: small icons for paths from the freedesktop icon theme, cached by icon name.
 #pragma once
 
+#include "shell/iconcache.h"
+
 #include <QHash>
 #include <QImage>
 #include <QString>
+
+#include <memory>
+#include <optional>
 
 namespace shell {
 
 class TFileIcons {
   public:
-    TFileIcons();
+    // `cacheFile`: where the icons of one start are kept for the next (empty: nowhere).
+    explicit TFileIcons(const QString& cacheFile = {});
 
     // The icon name a file manager would show for `path`: "folder" (or the XDG user folder's
     // own), a .desktop file's Icon= value, "application-x-executable" for a program,
@@ -17,15 +23,32 @@ class TFileIcons {
     static QStringList IconNames(const QString& path);
 
     // The first of IconNames(path) the theme has, at 16 × 16 logical pixels for the device
-    // pixel `ratio`; null when none.
+    // pixel `ratio`; null when none. Kept for the next start (SaveRemembered).
     QImage SmallIcon(const QString& path, qreal ratio = 1);
+
+    // What SmallIcon gave for `path` at an earlier start, while neither the target nor the icon
+    // theme, the MIME database or the user folders look changed since; std::nullopt otherwise.
+    // Cheap: no theme lookup. It may still be stale (an icon added to a theme folder without
+    // its cache updated), so a caller checks it with SmallIcon when time allows.
+    std::optional<QImage> Remembered(const QString& path, qreal ratio);
+
+    // Writes what SmallIcon gave, if it changed, for the next start.
+    void SaveRemembered();
+
+    // What the icons depend on besides each target: the theme and the themes it inherits, their
+    // folders' index and cache files, the MIME database, the user folders, the toolkit.
+    static QByteArray DesktopStamp();
 
     // How many distinct icons were loaded from the theme (the cache's size).
     int Loaded() const { return static_cast<int>(cache_.size()); }
 
   private:
     QImage Load(const QString& name, qreal ratio);
+    TIconCache& Remembering();
+
     QHash<QPair<QString, qreal>, QImage> cache_;  // by icon name and ratio
+    QString cacheFile_;
+    std::unique_ptr<TIconCache> remembered_;  // made at first use: the stamp costs a few stats
 };
 
 }  // namespace shell

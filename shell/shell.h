@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QMenu;
 class QWidget;
@@ -23,6 +24,12 @@ class TShell {
     // `ratio` (an image of 16 × ratio pixels, taken from the theme at that size); a null image
     // when there is none (empty path, missing target, no icon in the theme).
     virtual QImage SmallIcon(const QString& path, qreal ratio = 1) = 0;
+
+    // The image SmallIcon gave for `path` at this ratio at an earlier start, where the target and
+    // the desktop's icon setup look unchanged since: cheap, for a first paint that need not wait
+    // for the icon theme. It may still be stale, so the caller checks it with SmallIcon once the
+    // window is up. std::nullopt when there is none.
+    virtual std::optional<QImage> RememberedIcon(const QString& path, qreal ratio) = 0;
 
     // Opens `path` as a double click in the file manager would. Never goes through a shell.
     // Returns false when nothing could be started (the bar shows no message for that).

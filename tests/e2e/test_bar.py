@@ -257,6 +257,41 @@ class BarInputTest(DesktopTestCase):
                 self.s.wait_window(again)  # not taken for a second copy
                 self.assertIsNone(again.poll())
 
+    def test_icons_remembered_from_the_last_start_are_checked(self):
+        # A desktop entry whose Icon= names a picture file: the picture changes between two
+        # starts while the entry does not, so the second start first draws the remembered icon.
+        picture = os.path.join(self.s.root, "icon.xpm")
+        entry = os.path.join(self.s.root, "tool.desktop")
+        with open(entry, "w") as f:
+            f.write(f"[Desktop Entry]\nType=Application\nName=T\nExec=true\nIcon={picture}\n")
+
+        def paint(colour):  # the bottom-left pixel is the glyph's transparent colour: white
+            rows = ['"' + "a" * 16 + '"'] * 15 + ['"b' + "a" * 15 + '"']
+            with open(picture, "w") as f:
+                f.write('/* XPM */\nstatic char* x[] = {"16 16 2 1", "a c ' + colour +
+                        '", "b c #FFFFFF",\n' + ",\n".join(rows) + "};\n")
+
+        def centre(win):  # the button's glyph centre: button at (2, 2) of the panel below the strip
+            out = self.s.x("import", "-window", str(win), "-crop", "1x1+19+35", "-depth", "8",
+                           "txt:-")
+            return out.split("\n", 1)[1].split()[2].upper()
+
+        ini = ("[POSITION]\ntop=100\nleft=100\n[BUTTON]\ncount=1\n[OnClick]\n"
+               f"BTN1={entry}\n[Button_Name]\nBTN1=t\n")
+        exe = self.s.install(ini=ini)
+        paint("#FF0000")
+        bar = self.s.start(exe)
+        win = self.s.wait_window(bar)
+        wait_for(lambda: centre(win) == "#FF0000", what="the red icon")
+        os.kill(bar.pid, signal.SIGTERM)  # the icons are kept at the end
+        self.assertEqual(bar.wait(TIMEOUT), 0)
+        self.assertTrue(os.listdir(os.path.join(self.s.env["XDG_CACHE_HOME"], "hopscoot")))
+
+        paint("#0000FF")
+        bar = self.s.start(exe)
+        win = self.s.wait_window(bar)
+        wait_for(lambda: centre(win) == "#0000FF", timeout=3, what="the icon checked")
+
     def test_a_double_click_collapses_and_expands(self):
         bar, win = self.start_at(100, 100)
         for height in (20, 53):

@@ -714,6 +714,25 @@ class MainTest : public QObject {
         QVERIFY(!shell_.autostart);
     }
 
+    void rememberedIconsPaintFirstAndAreCheckedAfter() {
+        // /a is remembered as it still is, /b as it was (yellow, now green); /c is not remembered.
+        shell_.rememberedColours = {{"/a", Qt::red}, {"/b", Qt::yellow}};
+        auto bar = Bar(kThree);
+        auto centre = [&](int i) { return QColor(bar->Buttons()[i]->Glyph().pixel(8, 8)); };
+        QCOMPARE(shell_.smallIconCalls, 1);  // only /c was looked up before the first paint
+        QCOMPARE(centre(0), QColor(Qt::red));
+        QCOMPARE(centre(1), QColor(Qt::yellow));
+        QCOMPARE(centre(2), QColor(Qt::blue));
+        bar->show();
+        QVERIFY(QTest::qWaitForWindowExposed(bar.get()));
+        QTRY_COMPARE(centre(1), QColor(Qt::green));  // redrawn once the bar is up
+        QCOMPARE(centre(0), QColor(Qt::red));
+        QCOMPARE(shell_.smallIconCalls, 4);
+        bar->ButtonDelete(bar->Delete1->menu()->actions()[2]);  // a rebuild looks icons up
+        QCOMPARE(shell_.smallIconCalls, 6);
+        QCOMPARE(centre(1), QColor(Qt::green));
+    }
+
     void theTrayIcon() {
         {
             auto bar = Bar(kThree);

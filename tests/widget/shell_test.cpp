@@ -3,6 +3,7 @@
 #include "shell/autostart.h"
 #include "shell/execline.h"
 #include "shell/fileicons.h"
+#include "shell/iconcache.h"
 #include "shell/opener.h"
 #include "shell/pickers.h"
 #include "shell/startupnotify.h"
@@ -483,6 +484,54 @@ class ShellTest : public QObject {
         // The message, its nul, then zeros only: no nul inside, and it ends in the last piece.
         QCOMPARE(joined.left(length), message);
         QCOMPARE(joined.mid(length), QByteArray(joined.size() - length, '\0'));
+    }
+
+    void iconCacheKeepsIconsUntilTheTargetOrTheDesktopChanges() {
+        QTemporaryDir d;
+        const QString file = d.filePath(QStringLiteral("cache/icons"));
+        const QString target = d.filePath(QStringLiteral("notes.txt"));
+        const QString gone = d.filePath(QStringLiteral("gone.txt"));
+        QFile(target).open(QIODevice::WriteOnly);
+        QImage icon(32, 32, QImage::Format_ARGB32_Premultiplied);
+        icon.fill(qRgba(10, 20, 30, 255));
+        icon.setPixel(0, 31, 0);
+        icon.setDevicePixelRatio(2);
+        {
+            shell::TIconCache cache(file, "desktop 1");
+            QVERIFY(!cache.Find(target, 2));
+            cache.Put(target, 2, icon);
+            cache.Put(gone, 1, QImage());  // "no icon" is remembered too
+            cache.Save();
+        }
+        {
+            shell::TIconCache cache(file, "desktop 1");
+            const std::optional<QImage> found = cache.Find(target, 2);
+            QVERIFY(found);
+            QCOMPARE(*found, icon);
+            QCOMPARE(found->devicePixelRatio(), 2.0);
+            QVERIFY(!cache.Find(target, 1));  // another ratio
+            QVERIFY(cache.Find(gone, 1) && cache.Find(gone, 1)->isNull());
+            cache.Save();  // nothing changed: the file is kept as it is
+        }
+        QVERIFY(!shell::TIconCache(file, "desktop 2").Find(target, 2));  // the desktop changed
+        {
+            QFile f(target);  // the target changed
+            f.open(QIODevice::WriteOnly);
+            f.write("more");
+        }
+        QVERIFY(!shell::TIconCache(file, "desktop 1").Find(target, 2));
+        for (const QByteArray& bytes :
+             {QByteArray(), QByteArray("junk"), QByteArray(4096, '\xff')}) {
+            QFile f(file);  // torn or foreign files are ignored
+            f.open(QIODevice::WriteOnly);
+            f.write(bytes);
+            f.close();
+            shell::TIconCache cache(file, "desktop 1");
+            QVERIFY(!cache.Find(target, 2));
+            cache.Put(target, 2, icon);
+            cache.Save();
+            QVERIFY(shell::TIconCache(file, "desktop 1").Find(target, 2));
+        }
     }
 
     void iconsForPaths() {

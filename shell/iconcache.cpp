@@ -1,0 +1,126 @@
+// The cache file: a header with the stamp, then each entry's key and raw premultiplied ARGB
+// pixels. Anything unexpected in it (a torn or foreign file) makes the whole file ignored.
+#include "shell/iconcache.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cstring>
+
+namespace shell {
+namespace {
+
+const QByteArray kMagic("hopscoot icon cache 1");
+constexpr quint32 kMaxEntries = 4096;
+constexpr qint32 kMaxSide = 512;
+constexpr qint64 kMaxFile = 16 * 1024 * 1024;
+
+QByteArray StatText(int result, const struct stat& st) {
+    if (result != 0) return "-";
+    return QByteArray::number(static_cast<qulonglong>(st.st_dev)) + ':' +
+           QByteArray::number(static_cast<qulonglong>(st.st_ino)) + ':' +
+           QByteArray::number(st.st_mode) + ':' + QByteArray::number(st.st_size) + ':' +
+           QByteArray::number(st.st_mtim.tv_sec) + '.' + QByteArray::number(st.st_mtim.tv_nsec) +
+           ':' + QByteArray::number(st.st_ctim.tv_sec) + '.' +
+           QByteArray::number(st.st_ctim.tv_nsec);
+}
+
+}  // namespace
+
+TIconCache::TIconCache(QString file, QByteArray stamp)
+    : file_(std::move(file)), stamp_(std::move(stamp)) {}
+
+QByteArray TIconCache::Key(const QString& path, qreal ratio) {
+    // The target as it is now: a link, what it points at, and their times.
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    struct stat lst {};
+    const QByteArray target = StatText(::stat(name.constData(), &st), st);
+    const QByteArray link = StatText(::lstat(name.constData(), &lst), lst);
+    return path.toUtf8() + '\0' + QByteArray::number(ratio) + '\0' + target + '\0' + link;
+}
+
+std::optional<QImage> TIconCache::Find(const QString& path, qreal ratio) {
+    Load();
+    const QByteArray key = Key(path, ratio);
+    auto it = images_.constFind(key);
+    if (it == images_.constEnd()) return std::nullopt;
+    used_.insert(key);
+    return *it;
+}
+
+void TIconCache::Put(const QString& path, qreal ratio, const QImage& image) {
+    Load();
+    const QByteArray key = Key(path, ratio);
+    used_.insert(key);
+    auto it = images_.find(key);
+    if (it != images_.end() && *it == image && it->devicePixelRatio() == image.devicePixelRatio())
+        return;
+    images_.insert(key, image);
+    changed_ = true;
+}
+
+void TIconCache::Load() {
+    if (loaded_) return;
+    loaded_ = true;
+    QFile f(file_);
+    if (f.size() > kMaxFile || !f.open(QIODevice::ReadOnly)) return;
+    QDataStream in(&f);
+    in.setVersion(QDataStream::Qt_6_0);
+    QByteArray magic, stamp;
+    quint32 count = 0;
+    in >> magic >> stamp >> count;
+    if (in.status() != QDataStream::Ok || magic != kMagic || stamp != stamp_ || count > kMaxEntries)
+        return;
+    QHash<QByteArray, QImage> images;
+    for (quint32 i = 0; i < count; ++i) {
+        QByteArray key, pixels;
+        qint32 width = 0, height = 0;
+        double ratio = 1;
+        in >> key >> width >> height >> ratio >> pixels;
+        if (in.status() != QDataStream::Ok) return;
+        if (width == 0 && height == 0 && pixels.isEmpty()) {  // a path with no icon
+            images.insert(key, QImage());
+            continue;
+        }
+        if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
+            pixels.size() != qsizetype(width) * height * 4 || !(ratio > 0 && ratio <= 16))
+            return;
+        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(image.scanLine(y), pixels.constData() + qsizetype(y) * width * 4,
+                        size_t(width) * 4);
+        image.setDevicePixelRatio(ratio);
+        images.insert(key, image);
+    }
+    images_ = std::move(images);
+}
+
+void TIconCache::Save() {
+    if (!changed_) return;
+    changed_ = false;
+    QDir().mkpath(QFileInfo(file_).absolutePath());
+    QSaveFile f(file_);
+    if (!f.open(QIODevice::WriteOnly)) return;
+    QDataStream out(&f);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << kMagic << stamp_ << quint32(used_.size());
+    for (const QByteArray& key : used_) {
+        const QImage image =
+            images_.value(key).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QByteArray pixels;
+        for (int y = 0; y < image.height(); ++y)
+            pixels.append(reinterpret_cast<const char*>(image.constScanLine(y)),
+                          qsizetype(image.width()) * 4);
+        out << key << qint32(image.width()) << qint32(image.height())
+            << double(image.isNull() ? 1 : image.devicePixelRatio()) << pixels;
+    }
+    f.commit();
+}
+
+}  // namespace shell

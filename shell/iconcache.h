@@ -1,0 +1,42 @@
+// TIconCache: the small icons drawn at one start, kept on disk for the next, so that the bar's
+// first paint needs no icon-theme lookup, MIME database or image decoder.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace shell {
+
+class TIconCache {
+  public:
+    // `file`: where the cache lives. `stamp`: everything the icons depend on besides each target
+    // (theme, search paths, MIME database...): a file written under another stamp is ignored.
+    TIconCache(QString file, QByteArray stamp);
+
+    // The image put for `path` at `ratio` by this or an earlier run, while the target itself
+    // (its type, size, times, inode) is unchanged; std::nullopt otherwise.
+    std::optional<QImage> Find(const QString& path, qreal ratio);
+    void Put(const QString& path, qreal ratio, const QImage& image);
+
+    // Writes the entries found or put in this run, if any changed, to a new file that replaces
+    // the old one. A cache that cannot be written is simply not kept.
+    void Save();
+
+  private:
+    void Load();
+    static QByteArray Key(const QString& path, qreal ratio);
+
+    QString file_;
+    QByteArray stamp_;
+    bool loaded_ = false;
+    bool changed_ = false;
+    QHash<QByteArray, QImage> images_;
+    QSet<QByteArray> used_;
+};
+
+}  // namespace shell
