@@ -12,6 +12,11 @@ import unittest
 from harness import DesktopTestCase, Session, wait_for, TIMEOUT
 
 
+def text(path):
+    with open(path) as f:
+        return f.read()
+
+
 class LaunchTest(DesktopTestCase):
     def setUp(self):
         super().setUp()
@@ -170,7 +175,7 @@ class LaunchTest(DesktopTestCase):
             try:
                 with open(f"/proc/{pid}/stat") as f:
                     return f.read().rsplit(")", 1)[1].split()[0] == "Z"
-            except FileNotFoundError:
+            except (FileNotFoundError, ProcessLookupError):  # reaped meanwhile
                 return False
         wait_for(lambda: not any(zombie(r["pid"]) or os.path.exists(f"/proc/{r['pid']}")
                                  for r in self.probe_runs()), timeout=5, what="all reaped")
@@ -304,15 +309,15 @@ class LaunchTest(DesktopTestCase):
                 for _ in range(3):
                     self.click_button(1)
                 wait_for(lambda: os.path.exists(marker) and
-                         len(open(marker).read().split()) == 3, timeout=3, what="three launches")
+                         len(text(marker).split()) == 3, timeout=3, what="three launches")
                 self.assertLess(time.monotonic() - started, 3)
                 if row == "absent":
                     continue
                 import json
                 wait_for(lambda: os.path.exists(calls) and
-                         len(open(calls).read().splitlines()) == 3, what="three calls")
-                pids = open(marker).read().split()
-                made = [json.loads(l) for l in open(calls).read().splitlines()]
+                         len(text(calls).splitlines()) == 3, what="three calls")
+                pids = text(marker).split()
+                made = [json.loads(l) for l in text(calls).splitlines()]
                 for call in made:
                     pid = call["properties"]["PIDs"][0]
                     self.assertIn(str(pid), pids)
@@ -340,9 +345,9 @@ class LaunchTest(DesktopTestCase):
         self.click_button(2)
         wait_for(lambda: len(self.probe_runs()) == 2, what="the document's application")
         import json
-        wait_for(lambda: os.path.exists(calls) and len(open(calls).read().splitlines()) == 2,
+        wait_for(lambda: os.path.exists(calls) and len(text(calls).splitlines()) == 2,
                  what="two calls")
-        made = [json.loads(l) for l in open(calls).read().splitlines()]
+        made = [json.loads(l) for l in text(calls).splitlines()]
         expected = [("probe\\x20tool", 'Probe "Tool"'), ("probe\\x2dviewer", "Probe Viewer")]
         for call, run, (unit, description) in zip(made, self.probe_runs(), expected):
             self.assertEqual(call["name"], f"app-hopscoot-{unit}-{run['pid']}.scope")
