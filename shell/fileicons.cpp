@@ -186,8 +186,14 @@ QByteArray TFileIcons::DesktopStamp() {
                 dir + QLatin1Char('/') + themes[i] + QStringLiteral("/index.theme");
             QFile f(index);
             if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) continue;
+            // Inherits is a key of the first group, [Icon Theme]; the rest can be long.
+            bool inFirstGroup = false;
             while (!f.atEnd()) {
                 const QByteArray line = f.readLine(4096).trimmed();
+                if (line.startsWith('[')) {
+                    if (inFirstGroup) break;
+                    inFirstGroup = true;
+                }
                 if (!line.startsWith("Inherits")) continue;
                 const qsizetype eq = line.indexOf('=');
                 if (eq < 0 || line.left(eq).trimmed() != "Inherits") continue;

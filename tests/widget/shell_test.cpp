@@ -534,6 +534,32 @@ class ShellTest : public QObject {
         }
     }
 
+    void theDesktopStampFollowsTheThemesItDependsOn() {
+        QTemporaryDir d;
+        const QStringList oldPaths = QIcon::themeSearchPaths();
+        const QString oldTheme = QIcon::themeName();
+        auto write = [&](const QString& name, const QByteArray& bytes) {
+            QDir().mkpath(QFileInfo(d.filePath(name)).absolutePath());
+            QFile f(d.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        write("T/index.theme", "[Icon Theme]\nName=T\nInherits=U\n[16x16/apps]\nSize=16\n");
+        write("U/index.theme", "[Icon Theme]\nName=U\n");
+        write("U/icon-theme.cache", "one");
+        QIcon::setThemeSearchPaths({d.path()});
+        QIcon::setThemeName(QStringLiteral("T"));
+        const QByteArray first = shell::TFileIcons::DesktopStamp();
+        QCOMPARE(shell::TFileIcons::DesktopStamp(), first);
+        write("U/icon-theme.cache", "two, regenerated");  // an inherited theme's cache changes
+        const QByteArray second = shell::TFileIcons::DesktopStamp();
+        QVERIFY(second != first);
+        QIcon::setThemeName(QStringLiteral("U"));  // another theme is chosen
+        QVERIFY(shell::TFileIcons::DesktopStamp() != second);
+        QIcon::setThemeSearchPaths(oldPaths);
+        QIcon::setThemeName(oldTheme);
+    }
+
     void iconsForPaths() {
         QTemporaryDir d;
         const QString text = d.filePath(QStringLiteral("notes.txt"));
