@@ -104,7 +104,11 @@ void TIconCache::Load() {
 void TIconCache::Save() {
     if (!changed_) return;
     changed_ = false;
-    QDir().mkpath(QFileInfo(file_).absolutePath());
+    // The folder is made private (0700): the program's guard may live in it too, and it takes
+    // only a folder no one else can write.
+    const QString dir = QFileInfo(file_).absolutePath();
+    QDir().mkpath(QFileInfo(dir).absolutePath());
+    ::mkdir(QFile::encodeName(dir).constData(), 0700);
     QSaveFile f(file_);
     if (!f.open(QIODevice::WriteOnly)) return;
     QDataStream out(&f);

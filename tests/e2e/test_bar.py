@@ -153,6 +153,24 @@ class BarStartTest(DesktopTestCase):
             if made:
                 os.rmdir(taken)
 
+    def test_the_icon_cache_leaves_the_guards_folder_private(self):
+        # A start with a runtime folder keeps its icons under the cache; a later start without
+        # one keeps its guard in that same folder, which must still be private.
+        folder = os.path.join(self.s.root, "Music")
+        os.makedirs(folder)
+        exe = self.s.install(ini=f"[BUTTON]\ncount=1\n[OnClick]\nBTN1={folder}\n")
+        bar = self.s.start(exe)
+        self.s.wait_window(bar)
+        os.kill(bar.pid, signal.SIGTERM)
+        self.assertEqual(bar.wait(TIMEOUT), 0)
+        cache = os.path.join(self.s.env["XDG_CACHE_HOME"], "hopscoot")
+        self.assertIn("icons", os.listdir(cache))
+        self.assertEqual(os.stat(cache).st_mode & 0o777, 0o700)
+        del self.s.env["XDG_RUNTIME_DIR"]
+        bar = self.s.start(exe)
+        self.s.wait_window(bar)
+        self.assertIsNotNone(self.guard_in(cache))
+
     def test_a_held_start_up_lock_is_not_waited_for_long(self):
         runtime = self.s.env["XDG_RUNTIME_DIR"]
         lock = open(os.path.join(runtime, f"hopscoot-guard-{os.getuid()}-hopscoot.lock"), "w")
