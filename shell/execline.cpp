@@ -1,4 +1,4 @@
-// Exec lines: unquoting first, field codes after, as the specification orders it.
+// Exec lines: unquoting first, field codes after, in the order desktop entries define.
 #include "shell/execline.h"
 
 namespace shell {

@@ -186,7 +186,7 @@ void RegisterTypes() {
     (void)done;
 }
 
-// An icon as the specification wants it: each size the icon has, ARGB32 in network byte order.
+// An icon as StatusNotifier hosts take it: each size the icon has, ARGB32 in network byte order.
 QList<TIconPixmap> IconPixmaps(const QIcon& icon) {
     QList<QSize> sizes = icon.availableSizes();
     if (sizes.isEmpty()) sizes = {QSize(16, 16), QSize(22, 22), QSize(32, 32), QSize(48, 48)};

@@ -286,22 +286,27 @@ class LaunchTest(DesktopTestCase):
         self.assertLessEqual(len(started), 1)
         self.assertIsNone(bar.poll())
 
+    def start_standin(self, calls, silent=False):
+        """A stand-in for systemd's user manager on this session's private bus: it records each
+        StartTransientUnit call in `calls` and, when `silent`, never answers."""
+        self.s.helper(["/usr/bin/python3",
+                       os.path.join(os.path.dirname(__file__), "systemd_standin.py"), calls] +
+                      (["--silent"] if silent else []))
+        wait_for(lambda: "org.freedesktop.systemd1" in subprocess.run(
+            ["dbus-send", "--bus=" + self.s.env["DBUS_SESSION_BUS_ADDRESS"], "--print-reply",
+             "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+             "org.freedesktop.DBus.ListNames"], capture_output=True, text=True).stdout,
+            what="the stand-in manager")
+
     def test_each_launched_program_gets_a_systemd_scope(self):
         for row in ("answers", "never answers", "absent"):
             with self.subTest(row):
                 self.s.close()
                 self.setUp()
-                address = self.s.private_bus()
                 calls = os.path.join(self.s.root, "calls")
+                self.s.private_bus()
                 if row != "absent":
-                    self.s.helper(["/usr/bin/python3",
-                                   os.path.join(os.path.dirname(__file__), "systemd_standin.py"),
-                                   calls] + (["--silent"] if row == "never answers" else []))
-                    wait_for(lambda: "org.freedesktop.systemd1" in subprocess.run(
-                        ["dbus-send", "--bus=" + address, "--print-reply",
-                         "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-                         "org.freedesktop.DBus.ListNames"], capture_output=True,
-                        text=True).stdout, what="the stand-in manager")
+                    self.start_standin(calls, silent=row == "never answers")
                 marker = os.path.join(self.s.root, "ran")
                 exe = self.script("my tool.sh", f'echo $$ >> "{marker}"\n')
                 bar, win = self.start_with([exe])
@@ -330,14 +335,9 @@ class LaunchTest(DesktopTestCase):
                 self.assertIsNone(bar.poll())
 
     def test_entries_and_documents_get_their_applications_scope(self):
-        address = self.s.private_bus()
         calls = os.path.join(self.s.root, "calls")
-        self.s.helper(["/usr/bin/python3",
-                       os.path.join(os.path.dirname(__file__), "systemd_standin.py"), calls])
-        wait_for(lambda: "org.freedesktop.systemd1" in subprocess.run(
-            ["dbus-send", "--bus=" + address, "--print-reply", "--dest=org.freedesktop.DBus",
-             "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"], capture_output=True,
-            text=True).stdout, what="the stand-in manager")
+        self.s.private_bus()
+        self.start_standin(calls)
         targets = self.probe_targets()
         bar, win = self.start_probe_bar([targets["desktop entry"], targets["document"]])
         self.click_button(1)
@@ -411,7 +411,7 @@ class LaunchTest(DesktopTestCase):
         entry = os.path.join(self.s.root, "tool.desktop")
         with open(entry, "w") as f:
             f.write(f"[Desktop Entry]\nType=Application\nName=Tool\nExec={self.handler} from-entry\n")
-        # Its Exec line read as the specification says: quoting undone, field codes expanded,
+        # Its Exec line read as desktop entries define it: quoting undone, field codes expanded,
         # nothing seen by a shell; it starts in its Path.
         odd = self.script("tool; $(touch pwned).sh",
                           f'printf "%s\\n" "$@" "$(pwd)" >> "{self.log}"\n',
