@@ -67,8 +67,9 @@ class Desktop:
             self.procs.append(self._spawn(["i3", "-c", config]))
         else:
             self.procs.append(self._spawn(["openbox", "--sm-disable"]))
+        # Generous: a window manager's first start on a busy machine can take a while.
         wait_for(lambda: self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").find("window id") >= 0,
-                 what=wm)
+                 timeout=30, what=wm)
         if tray:
             self.start_tray()
 
