@@ -166,15 +166,7 @@ TIconCache& TFileIcons::Remembering() {
 QByteArray TFileIcons::DesktopStamp() {
     QByteArray stamp = QByteArray(qVersion()) + '\n';
     auto add = [&stamp](const QString& file) {
-        struct stat st {};
-        const QByteArray name = QFile::encodeName(file);
-        stamp += name + ' ';
-        if (::stat(name.constData(), &st) == 0) {
-            stamp += QByteArray::number(st.st_ino) + ':' + QByteArray::number(st.st_size) + ':' +
-                     QByteArray::number(st.st_mtim.tv_sec) + '.' +
-                     QByteArray::number(st.st_mtim.tv_nsec);
-        }
-        stamp += '\n';
+        stamp += QFile::encodeName(file) + ' ' + TIconCache::FileStamp(file) + '\n';
     };
     // The theme, then the themes it inherits (as the first index.theme found says), then hicolor.
     const QStringList paths = QIcon::themeSearchPaths();

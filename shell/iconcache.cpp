@@ -20,8 +20,12 @@ constexpr quint32 kMaxEntries = 4096;
 constexpr qint32 kMaxSide = 512;
 constexpr qint64 kMaxFile = 16 * 1024 * 1024;
 
-QByteArray StatText(int result, const struct stat& st) {
-    if (result != 0) return "-";
+}  // namespace
+
+QByteArray TIconCache::FileStamp(const QString& path, bool link) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if ((link ? ::lstat(name.constData(), &st) : ::stat(name.constData(), &st)) != 0) return "-";
     return QByteArray::number(static_cast<qulonglong>(st.st_dev)) + ':' +
            QByteArray::number(static_cast<qulonglong>(st.st_ino)) + ':' +
            QByteArray::number(st.st_mode) + ':' + QByteArray::number(st.st_size) + ':' +
@@ -30,19 +34,13 @@ QByteArray StatText(int result, const struct stat& st) {
            QByteArray::number(st.st_ctim.tv_nsec);
 }
 
-}  // namespace
-
 TIconCache::TIconCache(QString file, QByteArray stamp)
     : file_(std::move(file)), stamp_(std::move(stamp)) {}
 
 QByteArray TIconCache::Key(const QString& path, qreal ratio) {
     // The target as it is now: a link, what it points at, and their times.
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
-    struct stat lst {};
-    const QByteArray target = StatText(::stat(name.constData(), &st), st);
-    const QByteArray link = StatText(::lstat(name.constData(), &lst), lst);
-    return path.toUtf8() + '\0' + QByteArray::number(ratio) + '\0' + target + '\0' + link;
+    return path.toUtf8() + '\0' + QByteArray::number(ratio) + '\0' + FileStamp(path) + '\0' +
+           FileStamp(path, true);
 }
 
 std::optional<QImage> TIconCache::Find(const QString& path, qreal ratio) {

@@ -27,6 +27,10 @@ class TIconCache {
     // the old one. A cache that cannot be written is simply not kept.
     void Save();
 
+    // A file as it is now, for keys and stamps: device, inode, mode, size and times of what the
+    // path names (following links, or not when `link`), or "-" when there is nothing there.
+    static QByteArray FileStamp(const QString& path, bool link = false);
+
   private:
     void Load();
     static QByteArray Key(const QString& path, qreal ratio);

@@ -307,17 +307,17 @@ bool OpenWithDefault(const QString& path) {
     GError* error = nullptr;
     GAppInfo* app = gio.queryDefaultHandler(file, nullptr, &error);
     if (error) gio.errorFree(error);
-    char* uri = gio.fileGetUri(file);
     bool ok = false;
     if (app && gio.isA(reinterpret_cast<GTypeInstance*>(app), gio.desktopAppInfoType())) {
         auto* info = reinterpret_cast<GDesktopAppInfo*>(app);
         const char* entryFile = gio.getFilename(info);
         ok = LaunchEntry(gio, info, QFile::decodeName(entryFile ? entryFile : ""), path);
     } else if (app) {
+        char* uri = gio.fileGetUri(file);
         GList item{uri, nullptr, nullptr};
         ok = gio.launchUris(app, &item, nullptr, nullptr);
+        gio.free(uri);
     }
-    gio.free(uri);
     if (app) gio.unref(app);
     gio.unref(file);
     return ok;
