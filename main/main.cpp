@@ -349,8 +349,9 @@ void TF_main::AfterFirstPaint() {
 void TF_main::CheckIcons() {
     if (!iconsToCheck_) return;
     iconsToCheck_ = false;
-    // Icons remembered from the last start are looked up again now that the bar is on screen;
-    // one the desktop has changed since is redrawn.
+    // Icons remembered from the last start are checked now that the bar is on screen: where the
+    // desktop may have changed them, each is looked up again, and one that changed is redrawn.
+    if (shell_.RememberedIconsCurrent()) return;
     for (kit::TSpeedButton* b : buttons_) {
         const QImage glyph =
             GlyphFor(shell_.SmallIcon(b->AccessibleDescription, devicePixelRatioF()), b->Hint,

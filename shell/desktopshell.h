@@ -21,6 +21,7 @@ class TDesktopShell : public TShell {
 
     QImage SmallIcon(const QString& path, qreal ratio) override;
     std::optional<QImage> RememberedIcon(const QString& path, qreal ratio) override;
+    bool RememberedIconsCurrent() override { return icons_.RememberedCurrent(); }
     bool Open(const QString& path) override;
     void PrepareOpen() override;
     bool PickFile(QWidget* owner, QString& path) override;

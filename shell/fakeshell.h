@@ -18,9 +18,10 @@ class TFakeShell : public TShell {
     // Icons: a square of the given colour, 16 × 16 logical pixels at the asked ratio, for each
     // listed path (its bottom-left pixel clear, as real icons leave it); none for other paths.
     QHash<QString, QColor> iconColours;
-    // Icons "remembered from an earlier start", by path, drawn the same way; and how often
-    // SmallIcon was asked.
+    // Icons "remembered from an earlier start", by path, drawn the same way; whether they are
+    // still current; and how often SmallIcon was asked.
     QHash<QString, QColor> rememberedColours;
+    bool rememberedCurrent = false;
     int smallIconCalls = 0;
 
     // Every path Open was called with; Open answers `openResult`.
@@ -55,6 +56,7 @@ class TFakeShell : public TShell {
 
     QImage SmallIcon(const QString& path, qreal ratio) override;
     std::optional<QImage> RememberedIcon(const QString& path, qreal ratio) override;
+    bool RememberedIconsCurrent() override { return rememberedCurrent; }
     bool Open(const QString& path) override;
     void PrepareOpen() override { ++prepareOpenCalls; }
     bool PickFile(QWidget* owner, QString& path) override;

@@ -119,6 +119,7 @@ QImage TFileIcons::Load(const QString& name, qreal ratio) {
     const QPair<QString, qreal> key(name, ratio);
     auto it = cache_.constFind(key);
     if (it != cache_.constEnd()) return *it;
+    if (!foldersNow_) foldersNow_ = ThemeFoldersStamp();  // as they are before the first look
     QIcon icon;
     if (QFileInfo(name).isAbsolute()) {
         if (IsRegularFile(name)) icon = QIcon(name);  // Icon= may name a picture file directly
@@ -145,17 +146,39 @@ QImage TFileIcons::SmallIcon(const QString& path, qreal ratio) {
         found = Load(name, ratio);
         if (!found.isNull()) break;
     }
-    if (!cacheFile_.isEmpty()) Remembering().Put(path, ratio, found);
+    if (!cacheFile_.isEmpty()) Remembering().Put(path, ratio, found, PictureStamp(path));
     return found;
 }
 
 std::optional<QImage> TFileIcons::Remembered(const QString& path, qreal ratio) {
     if (cacheFile_.isEmpty()) return std::nullopt;
-    return Remembering().Find(path, ratio);
+    std::optional<QImage> found = Remembering().Find(path, ratio, PictureStamp(path));
+    if (found) unchecked_ = true;
+    return found;
+}
+
+bool TFileIcons::RememberedCurrent() {
+    if (cacheFile_.isEmpty()) return false;
+    if (!foldersNow_) foldersNow_ = ThemeFoldersStamp();
+    unchecked_ = false;  // current, or the caller looks every one up again
+    return *foldersNow_ == Remembering().Folders();
 }
 
 void TFileIcons::SaveRemembered() {
-    if (remembered_) remembered_->Save();
+    if (!remembered_) return;
+    // The theme's folders as this run's icons were drawn under; a mix of icons remembered
+    // unchecked and icons drawn under other folders has none, and is looked up next time.
+    if (foldersNow_)
+        remembered_->SetFolders(
+            !unchecked_ || *foldersNow_ == remembered_->Folders() ? *foldersNow_ : QByteArray());
+    remembered_->Save();
+}
+
+QByteArray TFileIcons::PictureStamp(const QString& path) {
+    // A desktop entry may name its picture by path: a new picture there is a new icon.
+    if (!path.endsWith(QLatin1String(".desktop")) || !IsRegularFile(path)) return {};
+    const QString icon = DesktopEntryIcon(path);
+    return QFileInfo(icon).isAbsolute() ? TIconCache::FileStamp(icon) : QByteArray();
 }
 
 TIconCache& TFileIcons::Remembering() {
@@ -163,44 +186,68 @@ TIconCache& TFileIcons::Remembering() {
     return *remembered_;
 }
 
+namespace {
+
+// The value of `key` in the [Icon Theme] group (the first) of an index.theme.
+QByteArray ThemeKey(QFile& index, const QByteArray& key) {
+    bool inFirstGroup = false;
+    while (!index.atEnd()) {
+        const QByteArray line = index.readLine(64 * 1024).trimmed();
+        if (line.startsWith('[')) {
+            if (inFirstGroup) break;
+            inFirstGroup = true;
+        }
+        if (!line.startsWith(key)) continue;
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0 && line.left(eq).trimmed() == key) return line.mid(eq + 1).trimmed();
+    }
+    return {};
+}
+
+// A theme as the search paths hold it: its name, and the index.theme that counts (the first
+// found).
+struct TTheme {
+    QString name;
+    QString index;
+};
+
+// The theme, then the themes it inherits (as each one's index.theme says), then hicolor.
+QList<TTheme> ThemeChain(const QStringList& paths) {
+    QList<TTheme> themes{{QIcon::themeName(), {}}};
+    auto known = [&themes](const QString& name) {
+        return std::any_of(themes.begin(), themes.end(),
+                           [&](const TTheme& t) { return t.name == name; });
+    };
+    for (qsizetype i = 0; i < themes.size() && themes.size() < 16; ++i) {
+        for (const QString& dir : paths) {
+            const QString index =
+                dir + QLatin1Char('/') + themes[i].name + QStringLiteral("/index.theme");
+            QFile f(index);
+            if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) continue;
+            themes[i].index = index;
+            for (const QByteArray& t : ThemeKey(f, "Inherits").split(','))
+                if (const QString name = QString::fromUtf8(t.trimmed());
+                    !name.isEmpty() && !known(name))
+                    themes << TTheme{name, {}};
+            break;
+        }
+    }
+    if (!known(QStringLiteral("hicolor"))) themes << TTheme{QStringLiteral("hicolor"), {}};
+    return themes;
+}
+
+}  // namespace
+
 QByteArray TFileIcons::DesktopStamp() {
     QByteArray stamp = QByteArray(qVersion()) + '\n';
     auto add = [&stamp](const QString& file) {
         stamp += QFile::encodeName(file) + ' ' + TIconCache::FileStamp(file) + '\n';
     };
-    // The theme, then the themes it inherits (as the first index.theme found says), then hicolor.
     const QStringList paths = QIcon::themeSearchPaths();
     stamp += QIcon::themeName().toUtf8() + '\n' + paths.join(QLatin1Char(':')).toUtf8() + '\n';
-    QStringList themes{QIcon::themeName()};
-    for (qsizetype i = 0; i < themes.size() && themes.size() < 16; ++i) {
+    for (const TTheme& theme : ThemeChain(paths)) {
         for (const QString& dir : paths) {
-            const QString index =
-                dir + QLatin1Char('/') + themes[i] + QStringLiteral("/index.theme");
-            QFile f(index);
-            if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) continue;
-            // Inherits is a key of the first group, [Icon Theme]; the rest can be long.
-            bool inFirstGroup = false;
-            while (!f.atEnd()) {
-                const QByteArray line = f.readLine(4096).trimmed();
-                if (line.startsWith('[')) {
-                    if (inFirstGroup) break;
-                    inFirstGroup = true;
-                }
-                if (!line.startsWith("Inherits")) continue;
-                const qsizetype eq = line.indexOf('=');
-                if (eq < 0 || line.left(eq).trimmed() != "Inherits") continue;
-                for (const QByteArray& t : line.mid(eq + 1).split(','))
-                    if (const QString name = QString::fromUtf8(t.trimmed());
-                        !name.isEmpty() && !themes.contains(name))
-                        themes << name;
-            }
-            break;
-        }
-    }
-    if (!themes.contains(QLatin1String("hicolor"))) themes << QStringLiteral("hicolor");
-    for (const QString& theme : std::as_const(themes)) {
-        for (const QString& dir : paths) {
-            const QString folder = dir + QLatin1Char('/') + theme;
+            const QString folder = dir + QLatin1Char('/') + theme.name;
             add(folder);
             add(folder + QStringLiteral("/index.theme"));
             add(folder + QStringLiteral("/icon-theme.cache"));
@@ -213,6 +260,39 @@ QByteArray TFileIcons::DesktopStamp() {
     add(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
         QStringLiteral("/user-dirs.dirs"));
     stamp += QDir::homePath().toUtf8() + '\n';
+    return stamp;
+}
+
+QByteArray TFileIcons::ThemeFoldersStamp() {
+    QByteArray stamp;
+    const QStringList paths = QIcon::themeSearchPaths();
+    for (const TTheme& theme : ThemeChain(paths)) {
+        QFile index(theme.index);
+        if (theme.index.isEmpty() || !index.open(QIODevice::ReadOnly | QIODevice::Text)) continue;
+        QList<QByteArray> folders = ThemeKey(index, "Directories").split(',');
+        index.seek(0);
+        folders += ThemeKey(index, "ScaledDirectories").split(',');
+        for (const QString& dir : paths) {
+            const QByteArray root = QFile::encodeName(dir + QLatin1Char('/') + theme.name);
+            const int fd = ::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0) continue;
+            stamp += root + '\n';
+            // Hundreds of folders (hicolor lists over 600): each is looked up from the theme's
+            // own folder, and only its inode and time of change are kept.
+            for (const QByteArray& folder : std::as_const(folders)) {
+                const QByteArray name = folder.trimmed();
+                struct stat st {};
+                if (name.isEmpty() || ::fstatat(fd, name.constData(), &st, 0) != 0) {
+                    stamp += '-';
+                    continue;
+                }
+                const qint64 fields[] = {qint64(st.st_ino), qint64(st.st_mtim.tv_sec),
+                                         qint64(st.st_mtim.tv_nsec)};
+                stamp.append(reinterpret_cast<const char*>(fields), sizeof fields);
+            }
+            ::close(fd);
+        }
+    }
     return stamp;
 }
 

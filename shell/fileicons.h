@@ -29,8 +29,13 @@ class TFileIcons {
     // What SmallIcon gave for `path` at an earlier start, while neither the target nor the icon
     // theme, the MIME database or the user folders look changed since; std::nullopt otherwise.
     // Cheap: no theme lookup. It may still be stale (an icon added to a theme folder without
-    // its cache updated), so a caller checks it with SmallIcon when time allows.
+    // its cache updated), so a caller checks it with RememberedCurrent when time allows.
     std::optional<QImage> Remembered(const QString& path, qreal ratio);
+
+    // Whether what Remembered gave is still what SmallIcon would give: the theme's icon folders
+    // are as they were when those icons were drawn. A few hundred stats, no lookup. When false,
+    // the caller looks each of them up again with SmallIcon.
+    bool RememberedCurrent();
 
     // Writes what SmallIcon gave, if it changed, for the next start.
     void SaveRemembered();
@@ -39,16 +44,23 @@ class TFileIcons {
     // folders' index and cache files, the MIME database, the user folders, the toolkit.
     static QByteArray DesktopStamp();
 
+    // The icon folders of the theme and the themes it inherits, as their index.theme files list
+    // them: adding, removing or replacing an icon changes its folder.
+    static QByteArray ThemeFoldersStamp();
+
     // How many distinct icons were loaded from the theme (the cache's size).
     int Loaded() const { return static_cast<int>(cache_.size()); }
 
   private:
     QImage Load(const QString& name, qreal ratio);
     TIconCache& Remembering();
+    static QByteArray PictureStamp(const QString& path);
 
     QHash<QPair<QString, qreal>, QImage> cache_;  // by icon name and ratio
     QString cacheFile_;
     std::unique_ptr<TIconCache> remembered_;  // made at first use: the stamp costs a few stats
+    std::optional<QByteArray> foldersNow_;    // ThemeFoldersStamp at this run's first need
+    bool unchecked_ = false;  // Remembered gave icons RememberedCurrent did not check
 };
 
 }  // namespace shell

@@ -1,4 +1,4 @@
-// The cache file: a header with the stamp, then each entry's key and raw premultiplied ARGB
+// The cache file: a header with the two stamps, then each entry's key and raw premultiplied ARGB
 // pixels. Anything unexpected in it (a torn or foreign file) makes the whole file ignored.
 #include "shell/iconcache.h"
 
@@ -15,7 +15,7 @@
 namespace shell {
 namespace {
 
-const QByteArray kMagic("hopscoot icon cache 1");
+const QByteArray kMagic("hopscoot icon cache 2");
 constexpr quint32 kMaxEntries = 4096;
 constexpr qint32 kMaxSide = 512;
 constexpr qint64 kMaxFile = 16 * 1024 * 1024;
@@ -37,29 +37,42 @@ QByteArray TIconCache::FileStamp(const QString& path, bool link) {
 TIconCache::TIconCache(QString file, QByteArray stamp)
     : file_(std::move(file)), stamp_(std::move(stamp)) {}
 
-QByteArray TIconCache::Key(const QString& path, qreal ratio) {
+QByteArray TIconCache::Key(const QString& path, qreal ratio, const QByteArray& also) {
     // The target as it is now: a link, what it points at, and their times.
     return path.toUtf8() + '\0' + QByteArray::number(ratio) + '\0' + FileStamp(path) + '\0' +
-           FileStamp(path, true);
+           FileStamp(path, true) + '\0' + also;
 }
 
-std::optional<QImage> TIconCache::Find(const QString& path, qreal ratio) {
+std::optional<QImage> TIconCache::Find(const QString& path, qreal ratio, const QByteArray& also) {
     Load();
-    const QByteArray key = Key(path, ratio);
+    const QByteArray key = Key(path, ratio, also);
     auto it = images_.constFind(key);
     if (it == images_.constEnd()) return std::nullopt;
     used_.insert(key);
     return *it;
 }
 
-void TIconCache::Put(const QString& path, qreal ratio, const QImage& image) {
+void TIconCache::Put(const QString& path, qreal ratio, const QImage& image,
+                     const QByteArray& also) {
     Load();
-    const QByteArray key = Key(path, ratio);
+    const QByteArray key = Key(path, ratio, also);
     used_.insert(key);
     auto it = images_.find(key);
     if (it != images_.end() && *it == image && it->devicePixelRatio() == image.devicePixelRatio())
         return;
     images_.insert(key, image);
+    changed_ = true;
+}
+
+const QByteArray& TIconCache::Folders() {
+    Load();
+    return folders_;
+}
+
+void TIconCache::SetFolders(const QByteArray& folders) {
+    Load();
+    if (folders == folders_) return;
+    folders_ = folders;
     changed_ = true;
 }
 
@@ -70,9 +83,9 @@ void TIconCache::Load() {
     if (f.size() > kMaxFile || !f.open(QIODevice::ReadOnly)) return;
     QDataStream in(&f);
     in.setVersion(QDataStream::Qt_6_0);
-    QByteArray magic, stamp;
+    QByteArray magic, stamp, folders;
     quint32 count = 0;
-    in >> magic >> stamp >> count;
+    in >> magic >> stamp >> folders >> count;
     if (in.status() != QDataStream::Ok || magic != kMagic || stamp != stamp_ || count > kMaxEntries)
         return;
     QHash<QByteArray, QImage> images;
@@ -97,6 +110,7 @@ void TIconCache::Load() {
         images.insert(key, image);
     }
     images_ = std::move(images);
+    folders_ = std::move(folders);
 }
 
 void TIconCache::Save() {
@@ -111,7 +125,7 @@ void TIconCache::Save() {
     if (!f.open(QIODevice::WriteOnly)) return;
     QDataStream out(&f);
     out.setVersion(QDataStream::Qt_6_0);
-    out << kMagic << stamp_ << quint32(used_.size());
+    out << kMagic << stamp_ << folders_ << quint32(used_.size());
     for (const QByteArray& key : used_) {
         const QImage image =
             images_.value(key).convertToFormat(QImage::Format_ARGB32_Premultiplied);

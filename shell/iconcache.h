@@ -20,8 +20,14 @@ class TIconCache {
 
     // The image put for `path` at `ratio` by this or an earlier run, while the target itself
     // (its type, size, times, inode) is unchanged; std::nullopt otherwise.
-    std::optional<QImage> Find(const QString& path, qreal ratio);
-    void Put(const QString& path, qreal ratio, const QImage& image);
+    // `also`: what else the image depends on, as a stamp (a picture file it was read from).
+    std::optional<QImage> Find(const QString& path, qreal ratio, const QByteArray& also = {});
+    void Put(const QString& path, qreal ratio, const QImage& image, const QByteArray& also = {});
+
+    // A second stamp, kept with the images: the state of what they were drawn from that is too
+    // costly to check before they are used (the icon folders). Empty when none was set.
+    const QByteArray& Folders();
+    void SetFolders(const QByteArray& folders);
 
     // Writes the entries found or put in this run, if any changed, to a new file that replaces
     // the old one. A cache that cannot be written is simply not kept.
@@ -33,10 +39,11 @@ class TIconCache {
 
   private:
     void Load();
-    static QByteArray Key(const QString& path, qreal ratio);
+    static QByteArray Key(const QString& path, qreal ratio, const QByteArray& also);
 
     QString file_;
     QByteArray stamp_;
+    QByteArray folders_;
     bool loaded_ = false;
     bool changed_ = false;
     QHash<QByteArray, QImage> images_;

@@ -27,9 +27,13 @@ class TShell {
 
     // The image SmallIcon gave for `path` at this ratio at an earlier start, where the target and
     // the desktop's icon setup look unchanged since: cheap, for a first paint that need not wait
-    // for the icon theme. It may still be stale, so the caller checks it with SmallIcon once the
-    // window is up. std::nullopt when there is none.
+    // for the icon theme. It may still be stale, so the caller checks it with
+    // RememberedIconsCurrent once the window is up. std::nullopt when there is none.
     virtual std::optional<QImage> RememberedIcon(const QString& path, qreal ratio) = 0;
+
+    // Whether the icons RememberedIcon gave are still what SmallIcon would give. Slower than
+    // RememberedIcon, but looks no icon up; when false, the caller looks each up again.
+    virtual bool RememberedIconsCurrent() = 0;
 
     // Opens `path` as a double click in the file manager would. Never goes through a shell.
     // Returns false when nothing could be started (the bar shows no message for that).

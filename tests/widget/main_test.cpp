@@ -717,6 +717,7 @@ class MainTest : public QObject {
     void rememberedIconsPaintFirstAndAreCheckedAfter() {
         // /a is remembered as it still is, /b as it was (yellow, now green); /c is not remembered.
         shell_.rememberedColours = {{"/a", Qt::red}, {"/b", Qt::yellow}};
+        shell_.rememberedCurrent = false;  // the shell sees that the icons may have changed
         auto bar = Bar(kThree);
         auto centre = [&](int i) { return QColor(bar->Buttons()[i]->Glyph().pixel(8, 8)); };
         QCOMPARE(shell_.smallIconCalls, 1);  // only /c was looked up before the first paint
@@ -731,6 +732,17 @@ class MainTest : public QObject {
         bar->ButtonDelete(bar->Delete1->menu()->actions()[2]);  // a rebuild looks icons up
         QCOMPARE(shell_.smallIconCalls, 6);
         QCOMPARE(centre(1), QColor(Qt::green));
+    }
+
+    void rememberedIconsTheShellFindsCurrentAreNotLookedUpAgain() {
+        shell_.rememberedColours = {{"/a", Qt::red}, {"/b", Qt::yellow}, {"/c", Qt::cyan}};
+        shell_.rememberedCurrent = true;
+        auto bar = Bar(kThree);
+        bar->show();
+        QVERIFY(QTest::qWaitForWindowExposed(bar.get()));
+        QTRY_COMPARE(shell_.trayAdds, 1);  // the work after the first paint has run
+        QCOMPARE(shell_.smallIconCalls, 0);
+        QCOMPARE(QColor(bar->Buttons()[1]->Glyph().pixel(8, 8)), QColor(Qt::yellow));
     }
 
     void theTrayIcon() {

@@ -21,6 +21,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <memory>
+
 namespace {
 
 // The Exec value parsed back by the Desktop Entry rules: string escapes, then quoting.
@@ -501,10 +504,15 @@ class ShellTest : public QObject {
             QVERIFY(!cache.Find(target, 2));
             cache.Put(target, 2, icon);
             cache.Put(gone, 1, QImage());  // "no icon" is remembered too
+            cache.Put(target, 1, icon, "picture 1");
+            cache.SetFolders("folders 1");
             cache.Save();
         }
         {
             shell::TIconCache cache(file, "desktop 1");
+            QCOMPARE(cache.Folders(), QByteArray("folders 1"));
+            QVERIFY(cache.Find(target, 1, "picture 1"));
+            QVERIFY(!cache.Find(target, 1, "picture 2"));  // what else it came from changed
             const std::optional<QImage> found = cache.Find(target, 2);
             QVERIFY(found);
             QCOMPARE(*found, icon);
@@ -558,6 +566,92 @@ class ShellTest : public QObject {
         QVERIFY(shell::TFileIcons::DesktopStamp() != second);
         QIcon::setThemeSearchPaths(oldPaths);
         QIcon::setThemeName(oldTheme);
+    }
+
+    void rememberedIconsAreCheckedAgainstTheThemeFolders() {
+        QTemporaryDir d;
+        const auto restore =
+            qScopeGuard([paths = QIcon::themeSearchPaths(), theme = QIcon::themeName()] {
+                QIcon::setThemeSearchPaths(paths);
+                QIcon::setThemeName(theme);
+            });
+        auto write = [&](const QString& name, const QByteArray& bytes) {
+            QDir().mkpath(QFileInfo(d.filePath(name)).absolutePath());
+            QFile f(d.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        int replaced = 0;
+        auto picture = [&](const QString& name, QColor colour) {
+            QImage image(16, 16, QImage::Format_ARGB32);
+            image.fill(colour);
+            // A file of another length each time: Qt knows a picture file by its name, length
+            // and second of change.
+            for (int i = 0; i < replaced; ++i)
+                image.setPixel(i, 0, qRgb(i * 40, 0, 0));
+            ++replaced;
+            QDir().mkpath(QFileInfo(d.filePath(name)).absolutePath());
+            QVERIFY(image.save(d.filePath(name + QStringLiteral(".new")), "PNG"));
+            // Replaced as packages replace files: a new file renamed into place.
+            QVERIFY(::rename(QFile::encodeName(d.filePath(name + QStringLiteral(".new"))),
+                             QFile::encodeName(d.filePath(name))) == 0);
+        };
+        write("T/index.theme",
+              "[Icon Theme]\nName=T\nDirectories=16x16/apps\n[16x16/apps]\nSize=16\nType=Fixed\n");
+        picture("T/16x16/apps/app-one.png", Qt::red);
+        picture("pictures/two.png", Qt::blue);
+        const QString one = d.filePath(QStringLiteral("one.desktop"));
+        const QString two = d.filePath(QStringLiteral("two.desktop"));
+        write("one.desktop",
+              "[Desktop Entry]\nType=Application\nName=1\nExec=true\nIcon=app-one\n");
+        write("two.desktop", "[Desktop Entry]\nType=Application\nName=2\nExec=true\nIcon=" +
+                                 QFile::encodeName(d.filePath(QStringLiteral("pictures/two.png"))) +
+                                 "\n");
+        const QString cacheFile = d.filePath(QStringLiteral("cache/icons"));
+        auto icons = [&] {
+            auto made = std::make_unique<shell::TFileIcons>(cacheFile);
+            QIcon::setThemeSearchPaths({d.path()});  // also forgets what Qt looked up before
+            QIcon::setThemeName(QStringLiteral("T"));
+            return made;
+        };
+        auto centre = [](const std::optional<QImage>& image) {
+            return image ? QColor(image->pixel(8, 8)) : QColor();
+        };
+        {
+            auto first = icons();
+            QCOMPARE(centre(first->SmallIcon(one)), QColor(Qt::red));
+            QCOMPARE(centre(first->SmallIcon(two)), QColor(Qt::blue));
+            first->SaveRemembered();
+        }
+        {
+            auto next = icons();
+            QCOMPARE(centre(next->Remembered(one, 1)), QColor(Qt::red));
+            QCOMPARE(centre(next->Remembered(two, 1)), QColor(Qt::blue));
+            QVERIFY(next->RememberedCurrent());
+        }
+        picture("pictures/two.png", Qt::yellow);  // the picture an entry names by path
+        {
+            auto next = icons();
+            QVERIFY(next->Remembered(one, 1));
+            QVERIFY(!next->Remembered(two, 1));
+            QVERIFY(next->RememberedCurrent());
+            QCOMPARE(centre(next->SmallIcon(two)), QColor(Qt::yellow));
+            next->SaveRemembered();
+        }
+        picture("T/16x16/apps/app-one.png", Qt::green);  // a theme icon, its cache not updated
+        {
+            auto next = icons();
+            QCOMPARE(centre(next->Remembered(one, 1)), QColor(Qt::red));
+            QVERIFY(!next->RememberedCurrent());
+            QCOMPARE(centre(next->SmallIcon(one)), QColor(Qt::green));
+            QCOMPARE(centre(next->SmallIcon(two)), QColor(Qt::yellow));
+            next->SaveRemembered();
+        }
+        {
+            auto next = icons();
+            QCOMPARE(centre(next->Remembered(one, 1)), QColor(Qt::green));
+            QVERIFY(next->RememberedCurrent());
+        }
     }
 
     void iconsForPaths() {
