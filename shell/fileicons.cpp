@@ -1,6 +1,7 @@
 // TFileIcons: path -> icon name -> cached 16 × 16 image.
 #include "shell/fileicons.h"
 
+#include "shell/desktopentry.h"
 #include "shell/opener.h"
 
 #include <fcntl.h>
@@ -25,32 +26,10 @@ bool IsRegularFile(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The Icon= value of a desktop entry's [Desktop Entry] group, or empty. Desktop entries have a
-// syntax of their own; only this one key is needed here.
+// The Icon= value of a desktop entry, or empty.
 QString DesktopEntryIcon(const QString& path) {
-    // Opened without blocking, and read only once fstat says it is a regular file.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return {};
-    struct stat st {};
-    QFile f;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        !f.open(fd, QIODevice::ReadOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return {};
-    }
-    bool inGroup = false;
-    while (!f.atEnd()) {
-        const QString line = QString::fromUtf8(f.readLine(64 * 1024)).trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inGroup = line == QLatin1String("[Desktop Entry]");
-        } else if (inGroup && line.startsWith(QLatin1String("Icon"))) {
-            const int eq = line.indexOf(QLatin1Char('='));
-            if (eq > 0 && line.left(eq).trimmed() == QLatin1String("Icon")) {
-                return line.mid(eq + 1).trimmed();
-            }
-        }
-    }
-    return {};
+    const std::optional<TDesktopEntry> entry = TDesktopEntry::Read(path);
+    return entry ? entry->icon : QString();
 }
 
 QString UserFolderIcon(const QString& canonical) {

@@ -1,12 +1,14 @@
-// TOpener: executables spawned directly; documents, folders and desktop entries through GIO,
-// still as the bar's own children.
+// TOpener: every launch spawned by the bar itself; GIO only for the entries that run in a terminal
+// or are started over D-Bus.
 // GIO first: Qt's "signals" keyword macro would break its headers.
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
 #include "shell/opener.h"
 
+#include "shell/desktopentry.h"
 #include "shell/execline.h"
+#include "shell/mimeapps.h"
 #include "shell/startupnotify.h"
 #include "shell/systemdscope.h"
 
@@ -22,6 +24,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QSocketNotifier>
 #include <QUrl>
 
@@ -34,30 +37,15 @@
 namespace shell {
 namespace {
 
-// GIO, loaded when first needed (in the idle time after the bar's first paint, see Prepare): a
-// bar that is only shown never pays for GIO and the libraries it pulls in.
+// GIO, loaded at the first launch of an entry that runs in a terminal or is started over D-Bus:
+// the bar does everything else itself, and never pays for GIO and what it pulls in otherwise.
 struct Gio {
-    decltype(&g_file_new_for_path) fileNewForPath = nullptr;
-    decltype(&g_file_query_default_handler) queryDefaultHandler = nullptr;
-    decltype(&g_file_get_uri) fileGetUri = nullptr;
     decltype(&g_desktop_app_info_new_from_filename) desktopAppInfoNew = nullptr;
-    decltype(&g_desktop_app_info_get_type) desktopAppInfoType = nullptr;
-    decltype(&g_desktop_app_info_get_boolean) getBoolean = nullptr;
-    decltype(&g_desktop_app_info_get_string) getString = nullptr;
-    decltype(&g_desktop_app_info_get_filename) getFilename = nullptr;
     decltype(&g_desktop_app_info_launch_uris_as_manager) launchAsManager = nullptr;
-    decltype(&g_app_info_get_id) getId = nullptr;
-    decltype(&g_app_info_get_name) getName = nullptr;
-    decltype(&g_app_info_get_executable) getExecutable = nullptr;
-    decltype(&g_app_info_launch_uris) launchUris = nullptr;
-    decltype(&g_app_info_get_default_for_type) defaultForType = nullptr;
-    decltype(&g_content_type_guess) contentTypeGuess = nullptr;
     decltype(&g_app_launch_context_new) contextNew = nullptr;
     decltype(&g_app_launch_context_setenv) contextSetenv = nullptr;
     // GObject's and GLib's, found through GIO's own dependencies.
-    decltype(&g_type_check_instance_is_a) isA = nullptr;
     decltype(&g_object_unref) unref = nullptr;
-    decltype(&g_free) free = nullptr;
     decltype(&g_error_free) errorFree = nullptr;
     bool ok = false;
 };
@@ -72,26 +60,11 @@ const Gio& LoadGio() {
             fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, name));
             all = all && fn;
         };
-        sym(g.fileNewForPath, "g_file_new_for_path");
-        sym(g.queryDefaultHandler, "g_file_query_default_handler");
-        sym(g.fileGetUri, "g_file_get_uri");
         sym(g.desktopAppInfoNew, "g_desktop_app_info_new_from_filename");
-        sym(g.desktopAppInfoType, "g_desktop_app_info_get_type");
-        sym(g.getBoolean, "g_desktop_app_info_get_boolean");
-        sym(g.getString, "g_desktop_app_info_get_string");
-        sym(g.getFilename, "g_desktop_app_info_get_filename");
         sym(g.launchAsManager, "g_desktop_app_info_launch_uris_as_manager");
-        sym(g.getId, "g_app_info_get_id");
-        sym(g.getName, "g_app_info_get_name");
-        sym(g.getExecutable, "g_app_info_get_executable");
-        sym(g.launchUris, "g_app_info_launch_uris");
-        sym(g.defaultForType, "g_app_info_get_default_for_type");
-        sym(g.contentTypeGuess, "g_content_type_guess");
         sym(g.contextNew, "g_app_launch_context_new");
         sym(g.contextSetenv, "g_app_launch_context_setenv");
-        sym(g.isA, "g_type_check_instance_is_a");
         sym(g.unref, "g_object_unref");
-        sym(g.free, "g_free");
         sym(g.errorFree, "g_error_free");
         g.ok = all;
         return g;
@@ -207,120 +180,99 @@ void CleanChild(gpointer) {
 }
 
 struct TLaunch {
-    QString id;  // the scope's id: the desktop entry's id, without ".desktop"
+    QString id;  // the scope's id: the desktop file ID, without ".desktop"
     QString description;
     QString startupId;
 };
 
+void Adopt(pid_t pid, const TLaunch& launch) {
+    ReapWhenDone(pid, launch.startupId);
+    PlaceInScope(pid, launch.id, launch.description);
+}
+
 void Launched(GDesktopAppInfo*, GPid pid, gpointer data) {
-    const auto* launch = static_cast<const TLaunch*>(data);
-    ReapWhenDone(pid, launch->startupId);
-    PlaceInScope(pid, launch->id, launch->description);
+    Adopt(pid, *static_cast<const TLaunch*>(data));
 }
 
-QString EntryId(const Gio& gio, GAppInfo* app, const QString& file) {
-    const char* id = gio.getId(app);
-    QString name = id ? QString::fromUtf8(id) : QFileInfo(file).fileName();
-    if (name.endsWith(QLatin1String(".desktop"))) name.chop(8);
-    return name;
+// Starts the entry in its desktop file `file` through GIO, which forks, CleanChild resetting the
+// child, and reports the child's pid.
+bool LaunchThroughGio(const QString& file, const QString& uri, const QList<QByteArray>& env,
+                      TLaunch& launch) {
+    const Gio& gio = LoadGio();
+    if (!gio.ok) return false;
+    GDesktopAppInfo* info = gio.desktopAppInfoNew(QFile::encodeName(file).constData());
+    if (!info) return false;
+    GAppLaunchContext* context = gio.contextNew();
+    for (const QByteArray& e : env) {
+        const qsizetype eq = e.indexOf('=');
+        gio.contextSetenv(context, e.left(eq).constData(), e.mid(eq + 1).constData());
+    }
+    const QByteArray uriBytes = uri.toUtf8();
+    GList item{const_cast<char*>(uriBytes.constData()), nullptr, nullptr};
+    GError* error = nullptr;
+    const bool ok = gio.launchAsManager(
+        info, uri.isEmpty() ? nullptr : &item, context,
+        static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), CleanChild,
+        nullptr, Launched, &launch, &error);
+    if (error) gio.errorFree(error);
+    gio.unref(context);
+    gio.unref(info);
+    return ok;
 }
 
-// Starts the application `info` describes (its desktop file: `entryFile`), with the local file
+// Starts the application `entry` describes (desktop file ID `id`, in `file`), with the local file
 // `target` when there is one, as the bar's own child. Its Exec line is spawned directly; an entry
-// that runs in a terminal or is started over D-Bus goes through GIO, which forks, CleanChild
-// resetting the child. Either way the child is reaped and gets its scope. Where the entry asks for
-// startup feedback (and the application can receive its ID from us: not when D-Bus starts it),
-// the "new:" message goes out first and the ID goes in DESKTOP_STARTUP_ID and
-// XDG_ACTIVATION_TOKEN; a failed start ends the sequence at once.
-bool LaunchEntry(const Gio& gio, GDesktopAppInfo* info, const QString& entryFile,
+// that runs in a terminal or is started over D-Bus goes through GIO. Either way the child is
+// reaped and gets its scope. Where the entry asks for startup feedback (and the application can
+// receive its ID from us: not when D-Bus starts it), the "new:" message goes out first and the ID
+// goes in DESKTOP_STARTUP_ID and XDG_ACTIVATION_TOKEN; a failed start ends the sequence at once.
+bool LaunchEntry(const TDesktopEntry& entry, const QString& id, const QString& file,
                  const QString& target) {
-    auto* app = reinterpret_cast<GAppInfo*>(info);  // the checked cast macro would link GIO in
-    auto text = [&](const char* key) {
-        char* value = gio.getString(info, key);
-        QString s = QString::fromUtf8(value ? value : "");
-        gio.free(value);
-        return s;
-    };
-    TLaunch launch{EntryId(gio, app, entryFile), QString::fromUtf8(gio.getName(app)), {}};
-    const QString icon = text("Icon");
+    QString scope = id;
+    if (scope.endsWith(QLatin1String(".desktop"))) scope.chop(8);
+    TLaunch launch{scope, entry.name, {}};
     const QString uri =
         target.isEmpty() ? QString() : QString::fromUtf8(QUrl::fromLocalFile(target).toEncoded());
-    const bool dbus = gio.getBoolean(info, "DBusActivatable");
-    const bool throughGio = dbus || gio.getBoolean(info, "Terminal");
-    std::optional<QStringList> args;
-    if (!throughGio) {
-        args = ExecArguments(text("Exec"), {target, uri, launch.description, icon, entryFile});
-        if (!args) return false;  // no command, or a malformed one
-    }
+    const bool throughGio = entry.dbusActivatable || entry.terminal;
+    const std::optional<QStringList> args =
+        entry.exec.isEmpty()
+            ? std::nullopt
+            : ExecArguments(entry.exec, {target, uri, entry.name, entry.icon, file});
+    if (!args && !throughGio) return false;  // no command, or a malformed one
     QString& startupId = launch.startupId;
-    if (gio.getBoolean(info, "StartupNotify") && !dbus) {
-        const char* exe = gio.getExecutable(app);
-        startupId = StartupBegin(
-            {launch.description, icon, args ? args->first() : QString::fromUtf8(exe ? exe : "")});
-    }
+    if (entry.startupNotify && !entry.dbusActivatable)
+        startupId = StartupBegin({entry.name, entry.icon, args ? args->first() : QString()});
     QList<QByteArray> env;
     if (!startupId.isEmpty())
         env << "DESKTOP_STARTUP_ID=" + startupId.toUtf8()
             << "XDG_ACTIVATION_TOKEN=" + startupId.toUtf8();
 
     bool ok = false;
-    if (args) {
-        const pid_t pid = Spawn(*args, text("Path"), env, true);
-        ok = pid > 0;
-        if (ok) Launched(info, pid, &launch);
+    if (throughGio) {
+        ok = LaunchThroughGio(file, uri, env, launch);
     } else {
-        GAppLaunchContext* context = gio.contextNew();
-        for (const QByteArray& e : env) {
-            const qsizetype eq = e.indexOf('=');
-            gio.contextSetenv(context, e.left(eq).constData(), e.mid(eq + 1).constData());
-        }
-        const QByteArray uriBytes = uri.toUtf8();
-        GList item{const_cast<char*>(uriBytes.constData()), nullptr, nullptr};
-        GError* error = nullptr;
-        ok = gio.launchAsManager(
-            info, uri.isEmpty() ? nullptr : &item, context,
-            static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), CleanChild,
-            nullptr, Launched, &launch, &error);
-        if (error) gio.errorFree(error);
-        gio.unref(context);
+        const pid_t pid = Spawn(*args, entry.path, env, true);
+        ok = pid > 0;
+        if (ok) Adopt(pid, launch);
     }
     if (!ok && !startupId.isEmpty()) StartupEnd(startupId);
     return ok;
 }
 
 bool OpenEntry(const QString& path) {
-    const Gio& gio = LoadGio();
-    if (!gio.ok) return false;
-    GDesktopAppInfo* info = gio.desktopAppInfoNew(QFile::encodeName(path).constData());
-    if (!info) return false;  // unreadable, malformed, or its program is missing
-    const bool ok = LaunchEntry(gio, info, path, QString());
-    gio.unref(info);
-    return ok;
+    const std::optional<TDesktopEntry> entry = TDesktopEntry::Read(path);
+    if (!entry || !entry->Launchable()) return false;  // not an application, or not installed
+    return LaunchEntry(*entry, QFileInfo(path).fileName(), path, QString());
 }
 
-// A document or folder: the default application for its content type, as the file manager's
-// double click would choose it.
+// A document or folder: the default application for its MIME type, as the file manager's double
+// click would choose it.
 bool OpenWithDefault(const QString& path) {
-    const Gio& gio = LoadGio();
-    if (!gio.ok) return false;
-    GFile* file = gio.fileNewForPath(QFile::encodeName(path).constData());
-    GError* error = nullptr;
-    GAppInfo* app = gio.queryDefaultHandler(file, nullptr, &error);
-    if (error) gio.errorFree(error);
-    bool ok = false;
-    if (app && gio.isA(reinterpret_cast<GTypeInstance*>(app), gio.desktopAppInfoType())) {
-        auto* info = reinterpret_cast<GDesktopAppInfo*>(app);
-        const char* entryFile = gio.getFilename(info);
-        ok = LaunchEntry(gio, info, QFile::decodeName(entryFile ? entryFile : ""), path);
-    } else if (app) {
-        char* uri = gio.fileGetUri(file);
-        GList item{uri, nullptr, nullptr};
-        ok = gio.launchUris(app, &item, nullptr, nullptr);
-        gio.free(uri);
-    }
-    if (app) gio.unref(app);
-    gio.unref(file);
-    return ok;
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    QStringList types{type.name()};
+    types += type.allAncestors();
+    const std::optional<TApplication> app = DefaultApplication(types);
+    return app && LaunchEntry(app->entry, app->id, app->file, path);
 }
 
 }  // namespace
@@ -353,10 +305,8 @@ bool TOpener::IsProgram(const QString& path) {
 }
 
 void TOpener::Prepare() {
-    const Gio& gio = LoadGio();
-    if (!gio.ok) return;
-    gio.free(gio.contentTypeGuess("a.txt", nullptr, 0, nullptr));
-    if (GAppInfo* app = gio.defaultForType("inode/directory", FALSE)) gio.unref(app);
+    QMimeDatabase().mimeTypeForFile(QStringLiteral("a.txt"), QMimeDatabase::MatchExtension);
+    DefaultApplication({QStringLiteral("inode/directory")});
 }
 
 bool TOpener::Open(const QString& path) {

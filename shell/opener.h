@@ -18,8 +18,8 @@ class TOpener {
     // its MIME type. False when nothing could be started.
     static bool Open(const QString& path);
 
-    // Loads GIO and reads the desktop's MIME and application databases once, so that the first
-    // document or folder opens as quickly as the next.
+    // Reads the MIME database and the application associations once, so that the first document
+    // or folder opens as quickly as the next.
     static void Prepare();
 };
 

@@ -146,8 +146,23 @@ class LaunchTest(DesktopTestCase):
         wait_for(lambda: self.s.geometry(win)[:2] == (100, 100), what="placed bar")
         return bar, win
 
+    def terminal_entry(self, probe):
+        """A desktop entry with Terminal=true that runs the probe, and a stand-in terminal first
+        in the bar's PATH (under the names GIO looks for) that runs its command in place."""
+        terminals = os.path.join(self.s.root, "terminals")
+        for name in ("x-terminal-emulator", "gnome-terminal", "xterm"):
+            self.script(name, 'while [ "$1" = -e ] || [ "$1" = -- ] || [ "$1" = -x ]; do shift; '
+                        'done\nexec "$@"\n', terminals)
+        self.s.env["PATH"] = terminals + ":" + self.s.env["PATH"]
+        entry = os.path.join(self.s.root, "in a terminal.desktop")
+        with open(entry, "w") as f:
+            f.write(f"[Desktop Entry]\nType=Application\nName=T\nExec={probe}\nTerminal=true\n")
+        return entry
+
     def test_a_launch_starts_clean_as_the_bars_child_and_is_reaped(self):
         targets = self.probe_targets()
+        # Started through GIO, with the bar's own clean start for the child.
+        targets["entry run in a terminal"] = self.terminal_entry(targets["executable"])
 
         def dirty_start():  # as a starter such as nohup or a shell might leave things
             signal.signal(signal.SIGUSR2, signal.SIG_IGN)

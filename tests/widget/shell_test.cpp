@@ -1,9 +1,11 @@
 // The freedesktop services on the offscreen platform: the start-at-login entry (where it goes,
 // what it holds, refused writes) and icons for paths.
 #include "shell/autostart.h"
+#include "shell/desktopentry.h"
 #include "shell/execline.h"
 #include "shell/fileicons.h"
 #include "shell/iconcache.h"
+#include "shell/mimeapps.h"
 #include "shell/opener.h"
 #include "shell/pickers.h"
 #include "shell/startupnotify.h"
@@ -67,6 +69,21 @@ QStringList ParseExec(const QString& value) {
     if (any || !cur.isEmpty()) args << cur;
     return args;
 }
+
+// Sets an environment variable for a scope, then puts back what was there.
+class qputenvScope {
+  public:
+    qputenvScope(const char* name, const QByteArray& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~qputenvScope() { had_ ? (void)qputenv(name_, old_) : (void)qunsetenv(name_); }
+
+  private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
 
 QString ValueOf(const QByteArray& entry, const QString& key) {
     for (const QString& line : QString::fromUtf8(entry).split(QLatin1Char('\n'))) {
@@ -487,6 +504,163 @@ class ShellTest : public QObject {
         // The message, its nul, then zeros only: no nul inside, and it ends in the last piece.
         QCOMPARE(joined.left(length), message);
         QCOMPARE(joined.mid(length), QByteArray(joined.size() - length, '\0'));
+    }
+
+    void desktopEntriesReadAsTheSpecificationSays() {
+        QTemporaryDir d;
+        auto entry = [&](const QString& name, const QByteArray& text) {
+            QFile f(d.filePath(name));
+            f.open(QIODevice::WriteOnly);
+            f.write(text);
+            return d.filePath(name);
+        };
+        const qputenvScope language("LANGUAGE", "");
+        const qputenvScope all("LC_ALL", "ja_JP.UTF-8@tradition");
+        const std::optional<shell::TDesktopEntry> e = shell::TDesktopEntry::Read(entry(
+            "a.desktop",
+            "# comment\n[Other Group]\nName=Not this\n[Desktop Entry]\nType = Application\n"
+            "Name=Editor\nName[ja]=エディタ\nName[de]=Bearbeiter\n"
+            "Exec=true\\s\"a\\\\\\\\b\" "
+            "%f\nIcon=accessories-text-editor\nPath=/tmp\nTerminal=true\n"
+            "StartupNotify=1\nMimeType=text/plain;image/png;\n[Desktop Action new]\nExec=false\n"));
+        QVERIFY(e);
+        QCOMPARE(e->name, QStringLiteral("エディタ"));
+        QCOMPARE(e->exec, QStringLiteral("true \"a\\\\b\" %f"));  // escapes undone
+        QCOMPARE(e->path, QStringLiteral("/tmp"));
+        QCOMPARE(e->mimeTypes, (QStringList{"text/plain", "image/png"}));
+        QVERIFY(e->terminal && e->startupNotify && !e->hidden && !e->dbusActivatable);
+        QVERIFY(e->Launchable());
+        {
+            const qputenvScope c("LC_ALL", "C.UTF-8");  // no translation in the C locale
+            QCOMPARE(shell::TDesktopEntry::Read(d.filePath("a.desktop"))->name,
+                     QStringLiteral("Editor"));
+        }
+
+        QVERIFY(!shell::TDesktopEntry::Read(entry("none.desktop", "[Desktop Action x]\n")));
+        QVERIFY(!shell::TDesktopEntry::Read(d.filePath("missing.desktop")));
+        QVERIFY(::mkfifo(QFile::encodeName(d.filePath("fifo.desktop")), 0600) == 0);
+        QVERIFY(!shell::TDesktopEntry::Read(d.filePath("fifo.desktop")));  // and never blocks
+
+        struct Row {
+            const char* what;
+            QByteArray keys;
+            bool launchable;
+        } rows[] = {
+            {"a program in PATH", "Type=Application\nExec=true\n", true},
+            {"a program by path", "Type=Application\nExec=/bin/true --x\n", true},
+            {"a link", "Type=Link\nURL=https://example.org/\n", false},
+            {"hidden", "Type=Application\nExec=true\nHidden=true\n", false},
+            {"no command", "Type=Application\n", false},
+            {"started over D-Bus", "Type=Application\nDBusActivatable=true\n", true},
+            {"its program missing", "Type=Application\nExec=no-such-program-here %f\n", false},
+            {"its TryExec missing", "Type=Application\nExec=true\nTryExec=/no/such\n", false},
+            {"a malformed command", "Type=Application\nExec=\"true\n", false},
+        };
+        for (const Row& r : rows) {
+            const auto read = shell::TDesktopEntry::Read(
+                entry(QStringLiteral("row.desktop"), "[Desktop Entry]\n" + r.keys));
+            QVERIFY2(read && read->Launchable() == r.launchable, r.what);
+        }
+    }
+
+    void theDefaultApplicationForATypeFollowsTheAssociationRules_data() {
+        QTest::addColumn<QStringList>("types");
+        QTest::addColumn<QString>("userList");     // $XDG_CONFIG_HOME/mimeapps.list
+        QTest::addColumn<QString>("systemList");   // $XDG_DATA_DIRS/applications/mimeapps.list
+        QTest::addColumn<QString>("desktopList");  // $XDG_CONFIG_HOME/test-mimeapps.list
+        QTest::addColumn<QString>("expected");     // desktop file ID, or empty: none
+        const QStringList text{"text/plain"};
+        const QString def = QStringLiteral("[Default Applications]\n");
+        QTest::newRow("the user's default") << text << def + "text/plain=sys-editor.desktop\n"
+                                            << ""
+                                            << ""
+                                            << "sys-editor.desktop";
+        QTest::newRow("defaults not installed are passed over")
+            << text << def + "text/plain=gone.desktop;hidden.desktop;sys-editor.desktop;\n"
+            << ""
+            << ""
+            << "sys-editor.desktop";
+        QTest::newRow("no default: the user's own applications first") << text << ""
+                                                                       << ""
+                                                                       << ""
+                                                                       << "user-editor.desktop";
+        QTest::newRow("a removed association")
+            << text << "[Removed Associations]\ntext/plain=user-editor.desktop\n"
+            << ""
+            << ""
+            << "sys-editor.desktop";
+        QTest::newRow("an added association, its file in a subfolder")
+            << text << "[Added Associations]\ntext/plain=org-example-viewer.desktop\n"
+            << ""
+            << ""
+            << "org-example-viewer.desktop";
+        QTest::newRow("the desktop's own list first")
+            << text << def + "text/plain=sys-editor.desktop\n"
+            << "" << def + "text/plain=org-example-viewer.desktop\n"
+            << "org-example-viewer.desktop";
+        QTest::newRow("the distribution's default before associations")
+            << text << "" << def + "text/plain=org-example-viewer.desktop\n"
+            << ""
+            << "org-example-viewer.desktop";
+        QTest::newRow("a specific type's application before a parent type's default")
+            << QStringList{"text/x-csrc", "text/plain"} << def + "text/plain=user-editor.desktop\n"
+            << ""
+            << ""
+            << "sys-editor.desktop";
+        QTest::newRow("a parent type's default") << QStringList{"text/x-unknown", "text/plain"}
+                                                 << def + "text/plain=sys-editor.desktop\n"
+                                                 << ""
+                                                 << ""
+                                                 << "sys-editor.desktop";
+        QTest::newRow("nothing for the type") << QStringList{"application/x-nothing"} << ""
+                                              << ""
+                                              << ""
+                                              << "";
+    }
+
+    void theDefaultApplicationForATypeFollowsTheAssociationRules() {
+        QFETCH(QStringList, types);
+        QFETCH(QString, userList);
+        QFETCH(QString, systemList);
+        QFETCH(QString, desktopList);
+        QFETCH(QString, expected);
+        QTemporaryDir d;
+        auto write = [&](const QString& name, const QString& text) {
+            QDir().mkpath(QFileInfo(d.filePath(name)).absolutePath());
+            QFile f(d.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text.toUtf8());
+        };
+        const QString app = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\n%2\n");
+        // The user's folder has no mimeinfo.cache: its entries' own MimeType keys count.
+        write("home/applications/user-editor.desktop",
+              app.arg("User", "Exec=true %f\nMimeType=text/plain;"));
+        write("system/applications/sys-editor.desktop",
+              app.arg("System", "Exec=true %f\nMimeType=text/plain;text/x-csrc;"));
+        write("system/applications/org/example-viewer.desktop",
+              app.arg("Viewer", "Exec=true %f\nMimeType=image/png;"));
+        write("system/applications/gone.desktop",
+              app.arg("Gone", "Exec=/no/such/program %f\nMimeType=text/plain;"));
+        write("system/applications/hidden.desktop",
+              app.arg("Hidden", "Exec=true\nHidden=true\nMimeType=text/plain;"));
+        write("system/applications/mimeinfo.cache",
+              "[MIME Cache]\ntext/plain=gone.desktop;sys-editor.desktop;\n"
+              "text/x-csrc=sys-editor.desktop;\nimage/png=org-example-viewer.desktop;\n");
+        if (!userList.isEmpty()) write("config/mimeapps.list", userList);
+        if (!systemList.isEmpty()) write("system/applications/mimeapps.list", systemList);
+        if (!desktopList.isEmpty()) write("config/test-mimeapps.list", desktopList);
+        const qputenvScope config("XDG_CONFIG_HOME", d.filePath("config").toUtf8());
+        const qputenvScope configDirs("XDG_CONFIG_DIRS", d.filePath("etc").toUtf8());
+        const qputenvScope data("XDG_DATA_HOME", d.filePath("home").toUtf8());
+        const qputenvScope dataDirs("XDG_DATA_DIRS", d.filePath("system").toUtf8());
+        const qputenvScope desktop("XDG_CURRENT_DESKTOP", "Other:Test");
+        const std::optional<shell::TApplication> found = shell::DefaultApplication(types);
+        QCOMPARE(found ? found->id : QString(), expected);
+        if (found) {
+            QString id = found->file.section(QStringLiteral("/applications/"), -1);
+            QCOMPARE(id.replace(QLatin1Char('/'), QLatin1Char('-')), expected);
+            QVERIFY(found->entry.Launchable());
+        }
     }
 
     void iconCacheKeepsIconsUntilTheTargetOrTheDesktopChanges() {
