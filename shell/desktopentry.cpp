@@ -29,7 +29,7 @@ std::optional<QByteArray> ReadRegularFile(const QString& file) {
         ::close(fd);
         return std::nullopt;
     }
-    return f.read(kMaxFile);
+    return f.readAll();  // fstat gave its size: no buffer of the largest size allowed
 }
 
 // A string value with its escapes undone: \s, \n, \t, \r and \\.

@@ -13,13 +13,15 @@ namespace {
 
 using TTypeMap = QHash<QString, QStringList>;  // MIME type -> desktop file IDs, in order
 
+constexpr qint64 kMaxFile = 4 * 1024 * 1024;  // a mimeinfo.cache of every application is far less
+
 // The groups of a mimeapps.list or mimeinfo.cache file that are asked for, by group name.
 QHash<QByteArray, TTypeMap> ReadGroups(const QString& file, const QList<QByteArray>& wanted) {
     QHash<QByteArray, TTypeMap> groups;
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return groups;
+    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxFile) return groups;
     TTypeMap* current = nullptr;
-    for (QByteArray line : f.read(4 * 1024 * 1024).split('\n')) {
+    for (QByteArray line : f.readAll().split('\n')) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith('#')) continue;
         if (line.startsWith('[') && line.endsWith(']')) {
