@@ -2,8 +2,9 @@
 """Start-up, memory and idle cost of the bar beside a minimal Qt 6 frameless window.
 
 Usage: bench/startup.py [BUILD_DIR] [RUNS]. Starts its own Xvfb and openbox. Prints, as medians of
-RUNS starts each: exec -> first paint, resident memory after start, and CPU ticks used by the real
-bar over 10 idle seconds. The bar starts with five entries of different kinds.
+RUNS starts each (31 by default; the bar's and the floor's in turn): exec -> first paint, resident
+memory after start, and CPU ticks used by the real bar over 10 idle seconds. The bar starts with
+five entries of different kinds.
 """
 import os
 import shutil
@@ -17,7 +18,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e")
 from harness import Desktop, wait_for  # noqa: E402
 
 build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
-runs = int(sys.argv[2]) if len(sys.argv) > 2 else 15
+runs = int(sys.argv[2]) if len(sys.argv) > 2 else 31
 desktop = Desktop()
 work = tempfile.mkdtemp(prefix="hopscoot-bench-")
 env = dict(desktop.base_env, XDG_RUNTIME_DIR=work)
@@ -83,15 +84,24 @@ try:
     bar = shutil.copy2(os.path.join(build, "hopscoot"), work)
     for argv in ([probe], [floor, "--probe"]):  # warm the page cache
         first_paint_ms(argv)
-    # Usually the icons were remembered at the last start (the warm-up run above kept them).
-    bar_ms = statistics.median(first_paint_ms([probe]) for _ in range(runs))
-    floor_ms = statistics.median(first_paint_ms([floor, "--probe"]) for _ in range(runs))
     cache = os.path.join(env["HOME"], ".cache", "hopscoot")
 
     def first_start_ms():
         shutil.rmtree(cache, ignore_errors=True)
         return first_paint_ms([probe])
-    first_ms = statistics.median(first_start_ms() for _ in range(runs))
+    # The bar and the floor take turns, so that both see the machine alike (a 2-core machine's
+    # speed drifts over a run). Usually the icons were remembered at the last start (the warm-up
+    # run above kept them); the very first start has no icon cache.
+    bar_samples, floor_samples, first_samples = [], [], []
+    for _ in range(runs):
+        bar_samples.append(first_paint_ms([probe]))
+        floor_samples.append(first_paint_ms([floor, "--probe"]))
+    for _ in range(runs):
+        first_samples.append(first_start_ms())
+        floor_samples.append(first_paint_ms([floor, "--probe"]))
+    first_start_ms()  # leave the icons remembered again
+    bar_ms, floor_ms = statistics.median(bar_samples), statistics.median(floor_samples)
+    first_ms = statistics.median(first_samples)
 
     rss = {}
     idle_ticks = None

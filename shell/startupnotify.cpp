@@ -54,8 +54,9 @@ void Broadcast(xcb_connection_t* c, xcb_screen_t* screen, const QByteArray& mess
     const xcb_window_t w = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, -100, -100, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-    const xcb_atom_t begin = X11Atom(c, "_NET_STARTUP_INFO_BEGIN");
-    const xcb_atom_t more = X11Atom(c, "_NET_STARTUP_INFO");
+    const std::vector<xcb_atom_t> atoms =
+        X11Atoms(c, {"_NET_STARTUP_INFO_BEGIN", "_NET_STARTUP_INFO"});
+    const xcb_atom_t begin = atoms[0], more = atoms[1];
     bool first = true;
     for (const QByteArray& chunk : StartupChunks(message)) {
         xcb_client_message_event_t ev{};

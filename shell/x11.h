@@ -4,6 +4,9 @@
 
 #include <xcb/xcb.h>
 
+#include <initializer_list>
+#include <vector>
+
 namespace shell {
 
 // Qt's connection to the X server; null off X11 (Wayland, offscreen).
@@ -11,6 +14,9 @@ xcb_connection_t* X11Connection();
 
 // The atom named `name`, interned (a round trip); XCB_ATOM_NONE on failure.
 xcb_atom_t X11Atom(xcb_connection_t* c, const char* name);
+
+// The atoms named `names`, in their order, interned in one round trip.
+std::vector<xcb_atom_t> X11Atoms(xcb_connection_t* c, std::initializer_list<const char*> names);
 
 // The screen the program runs on: the one DISPLAY names (":0.1" is screen 1), the first if that
 // one does not exist. `number` receives its number.

@@ -36,16 +36,17 @@ void TX11WindowHints::SkipTaskbarAndPager(QWidget* window) {
     xcb_connection_t* c = X11Connection();
     if (!c) return;
     const auto w = static_cast<xcb_window_t>(window->winId());
-    const xcb_atom_t state = X11Atom(c, "_NET_WM_STATE");
-    const xcb_atom_t skip[2] = {X11Atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                X11Atom(c, "_NET_WM_STATE_SKIP_PAGER")};
+    const std::vector<xcb_atom_t> atoms =
+        X11Atoms(c, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+    const xcb_atom_t state = atoms[0];
+    const xcb_atom_t skip[2] = {atoms[1], atoms[2]};
     if (!window->isVisible()) {
         // Unmapped: the window manager reads the property when the window is mapped.
-        std::vector<xcb_atom_t> atoms = States(c, w, state);
+        std::vector<xcb_atom_t> states = States(c, w, state);
         for (xcb_atom_t a : skip)
-            if (!Contains(atoms, a)) atoms.push_back(a);
+            if (!Contains(states, a)) states.push_back(a);
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, state, XCB_ATOM_ATOM, 32,
-                            static_cast<uint32_t>(atoms.size()), atoms.data());
+                            static_cast<uint32_t>(states.size()), states.data());
     } else {
         // Mapped: ask the window manager, as the window-manager hints specification says.
         xcb_screen_t* screen = X11Screen(c);
