@@ -171,7 +171,7 @@ namespace {
 QByteArray ThemeKey(QFile& index, const QByteArray& key) {
     bool inFirstGroup = false;
     while (!index.atEnd()) {
-        const QByteArray line = index.readLine(64 * 1024).trimmed();
+        const QByteArray line = index.readLine().trimmed();
         if (line.startsWith('[')) {
             if (inFirstGroup) break;
             inFirstGroup = true;
@@ -202,7 +202,7 @@ QList<TTheme> ThemeChain(const QStringList& paths) {
             const QString index =
                 dir + QLatin1Char('/') + themes[i].name + QStringLiteral("/index.theme");
             QFile f(index);
-            if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) continue;
+            if (!f.open(QIODevice::ReadOnly)) continue;
             themes[i].index = index;
             for (const QByteArray& t : ThemeKey(f, "Inherits").split(','))
                 if (const QString name = QString::fromUtf8(t.trimmed());
@@ -220,14 +220,16 @@ QList<TTheme> ThemeChain(const QStringList& paths) {
 QByteArray TFileIcons::DesktopStamp() {
     QByteArray stamp = QByteArray(qVersion()) + '\n';
     auto add = [&stamp](const QString& file) {
-        stamp += QFile::encodeName(file) + ' ' + TIconCache::FileStamp(file) + '\n';
+        const QByteArray now = TIconCache::FileStamp(file);
+        stamp += QFile::encodeName(file) + ' ' + now + '\n';
+        return now != "-";
     };
     const QStringList paths = QIcon::themeSearchPaths();
     stamp += QIcon::themeName().toUtf8() + '\n' + paths.join(QLatin1Char(':')).toUtf8() + '\n';
     for (const TTheme& theme : ThemeChain(paths)) {
         for (const QString& dir : paths) {
             const QString folder = dir + QLatin1Char('/') + theme.name;
-            add(folder);
+            if (!add(folder)) continue;  // nothing in a folder that is not there
             add(folder + QStringLiteral("/index.theme"));
             add(folder + QStringLiteral("/icon-theme.cache"));
         }
@@ -247,7 +249,7 @@ QByteArray TFileIcons::ThemeFoldersStamp() {
     const QStringList paths = QIcon::themeSearchPaths();
     for (const TTheme& theme : ThemeChain(paths)) {
         QFile index(theme.index);
-        if (theme.index.isEmpty() || !index.open(QIODevice::ReadOnly | QIODevice::Text)) continue;
+        if (theme.index.isEmpty() || !index.open(QIODevice::ReadOnly)) continue;
         QList<QByteArray> folders = ThemeKey(index, "Directories").split(',');
         index.seek(0);
         folders += ThemeKey(index, "ScaledDirectories").split(',');
