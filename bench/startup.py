@@ -92,16 +92,16 @@ try:
     # The bar and the floor take turns, so that both see the machine alike (a 2-core machine's
     # speed drifts over a run). Usually the icons were remembered at the last start (the warm-up
     # run above kept them); the very first start has no icon cache.
-    bar_samples, floor_samples, first_samples = [], [], []
-    for _ in range(runs):
-        bar_samples.append(first_paint_ms([probe]))
-        floor_samples.append(first_paint_ms([floor, "--probe"]))
-    for _ in range(runs):
-        first_samples.append(first_start_ms())
-        floor_samples.append(first_paint_ms([floor, "--probe"]))
+    def in_turn(bar_start):
+        """Medians of `runs` starts of the bar and of the floor, taking turns."""
+        bar_samples, floor_samples = [], []
+        for _ in range(runs):
+            bar_samples.append(bar_start())
+            floor_samples.append(first_paint_ms([floor, "--probe"]))
+        return statistics.median(bar_samples), statistics.median(floor_samples)
+    bar_ms, floor_ms = in_turn(lambda: first_paint_ms([probe]))
+    first_ms, first_floor_ms = in_turn(first_start_ms)
     first_start_ms()  # leave the icons remembered again
-    bar_ms, floor_ms = statistics.median(bar_samples), statistics.median(floor_samples)
-    first_ms = statistics.median(first_samples)
 
     rss = {}
     idle_ticks = None
@@ -121,7 +121,7 @@ try:
     print(f"start-up to first paint: bar {bar_ms:.1f} ms, floor {floor_ms:.1f} ms, "
           f"ratio {bar_ms / floor_ms:.2f}")
     print(f"the same at the very first start (no icons remembered): bar {first_ms:.1f} ms, "
-          f"ratio {first_ms / floor_ms:.2f}")
+          f"floor {first_floor_ms:.1f} ms, ratio {first_ms / first_floor_ms:.2f}")
     print(f"resident memory after start: bar {rss['bar'] / 1024:.1f} MiB, "
           f"floor {rss['floor'] / 1024:.1f} MiB, ratio {rss['bar'] / rss['floor']:.2f}")
     print(f"CPU ticks over 10 idle seconds: bar {idle_ticks}")
