@@ -2,9 +2,10 @@
 """Start-up, memory and idle cost of the bar beside a minimal Qt 6 frameless window.
 
 Usage: bench/startup.py [BUILD_DIR] [RUNS]. Starts its own Xvfb and openbox. Prints, as medians of
-RUNS starts each (31 by default; the bar's and the floor's in turn): exec -> first paint, resident
+RUNS starts each (31 by default; the bar's and the floors' in turn): exec -> first paint, resident
 memory after start, and CPU ticks used by the real bar over 10 idle seconds. The bar starts with
-five entries of different kinds.
+five entries of different kinds. The floor is also measured drawing one caption in the bar's
+font, which shows what text alone costs.
 """
 import os
 import shutil
@@ -82,30 +83,31 @@ try:
     probe = shutil.copy2(os.path.join(build, "bench", "startup_probe"), work)
     floor = os.path.join(build, "bench", "startup_floor")
     bar = shutil.copy2(os.path.join(build, "hopscoot"), work)
-    for argv in ([probe], [floor, "--probe"]):  # warm the page cache
+    for argv in ([probe], [floor, "--probe"], [floor, "--probe", "--caption"]):  # page cache
         first_paint_ms(argv)
     cache = os.path.join(env["HOME"], ".cache", "hopscoot")
 
     def first_start_ms():
         shutil.rmtree(cache, ignore_errors=True)
         return first_paint_ms([probe])
-    # The bar and the floor take turns, so that both see the machine alike (a 2-core machine's
+    # The bar and the floors take turns, so that all see the machine alike (a 2-core machine's
     # speed drifts over a run). Usually the icons were remembered at the last start (the warm-up
     # run above kept them); the very first start has no icon cache.
     def in_turn(bar_start):
-        """Medians of `runs` starts of the bar and of the floor, taking turns."""
-        bar_samples, floor_samples = [], []
+        """Medians of `runs` starts of the bar, the floor and the captioned floor, in turn."""
+        samples = ([], [], [])
         for _ in range(runs):
-            bar_samples.append(bar_start())
-            floor_samples.append(first_paint_ms([floor, "--probe"]))
-        return statistics.median(bar_samples), statistics.median(floor_samples)
-    bar_ms, floor_ms = in_turn(lambda: first_paint_ms([probe]))
-    first_ms, first_floor_ms = in_turn(first_start_ms)
+            samples[0].append(bar_start())
+            samples[1].append(first_paint_ms([floor, "--probe"]))
+            samples[2].append(first_paint_ms([floor, "--probe", "--caption"]))
+        return [statistics.median(s) for s in samples]
+    bar_ms, floor_ms, caption_ms = in_turn(lambda: first_paint_ms([probe]))
+    first_ms, first_floor_ms, _ = in_turn(first_start_ms)
     first_start_ms()  # leave the icons remembered again
 
     rss = {}
     idle_ticks = None
-    for name, argv in (("bar", [bar]), ("floor", [floor])):
+    for name, argv in (("bar", [bar]), ("floor", [floor]), ("caption", [floor, "--caption"])):
         samples = []
         for _ in range(5):
             p = settled(argv)
@@ -125,6 +127,10 @@ try:
     print(f"resident memory after start: bar {rss['bar'] / 1024:.1f} MiB, "
           f"floor {rss['floor'] / 1024:.1f} MiB, ratio {rss['bar'] / rss['floor']:.2f}")
     print(f"CPU ticks over 10 idle seconds: bar {idle_ticks}")
+    print(f"the floor drawing one caption in the bar's font: start-up {caption_ms:.1f} ms "
+          f"(ratio {caption_ms / floor_ms:.2f}), memory {rss['caption'] / 1024:.1f} MiB "
+          f"(ratio {rss['caption'] / rss['floor']:.2f}); the bar against it: start-up "
+          f"{bar_ms / caption_ms:.2f}, memory {rss['bar'] / rss['caption']:.2f}")
 finally:
     desktop.close()
     shutil.rmtree(work, ignore_errors=True)
