@@ -121,17 +121,21 @@ QImage TFileIcons::Load(const QString& name, qreal ratio) {
 
 QImage TFileIcons::SmallIcon(const QString& path, qreal ratio) {
     QImage found;
-    for (const QString& name : IconNames(path)) {
+    const QStringList names = IconNames(path);
+    for (const QString& name : names) {
         found = Load(name, ratio);
         if (!found.isNull()) break;
     }
-    if (!cacheFile_.isEmpty()) Remembering().Put(path, ratio, found, PictureStamp(path));
+    // Only a desktop entry's Icon= can be a path, and it comes first.
+    if (!cacheFile_.isEmpty()) Remembering().Put(path, ratio, found, PictureStamp(names.value(0)));
     return found;
 }
 
 std::optional<QImage> TFileIcons::Remembered(const QString& path, qreal ratio) {
     if (cacheFile_.isEmpty()) return std::nullopt;
-    std::optional<QImage> found = Remembering().Find(path, ratio, PictureStamp(path));
+    const bool entry = path.endsWith(QLatin1String(".desktop")) && IsRegularFile(path);
+    std::optional<QImage> found =
+        Remembering().Find(path, ratio, PictureStamp(entry ? DesktopEntryIcon(path) : QString()));
     if (found) unchecked_ = true;
     return found;
 }
@@ -153,10 +157,8 @@ void TFileIcons::SaveRemembered() {
     remembered_->Save();
 }
 
-QByteArray TFileIcons::PictureStamp(const QString& path) {
+QByteArray TFileIcons::PictureStamp(const QString& icon) {
     // A desktop entry may name its picture by path: a new picture there is a new icon.
-    if (!path.endsWith(QLatin1String(".desktop")) || !IsRegularFile(path)) return {};
-    const QString icon = DesktopEntryIcon(path);
     return QFileInfo(icon).isAbsolute() ? TIconCache::FileStamp(icon) : QByteArray();
 }
 

@@ -54,7 +54,7 @@ class TFileIcons {
   private:
     QImage Load(const QString& name, qreal ratio);
     TIconCache& Remembering();
-    static QByteArray PictureStamp(const QString& path);
+    static QByteArray PictureStamp(const QString& icon);
 
     QHash<QPair<QString, qreal>, QImage> cache_;  // by icon name and ratio
     QString cacheFile_;
