@@ -315,6 +315,7 @@ class ShellTest : public QObject {
         shell::TFileIcons icons;
         QVERIFY(!shell::TFileIcons::IconNames(fifo).isEmpty());  // its MIME type's, unread
         (void)icons.SmallIcon(fifo);
+        QVERIFY(!shell::TOpener::Open(fifo));  // no application for a FIFO; never read
 
         const QString iconFifo = dir_.filePath(QStringLiteral("icon.png"));
         QVERIFY(::mkfifo(QFile::encodeName(iconFifo).constData(), 0666) == 0);
