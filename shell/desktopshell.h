@@ -1,6 +1,7 @@
 // TDesktopShell: TShell on the freedesktop desktop: the icon theme and shared MIME database for
-// icons; GIO for files and folders and for the application a .desktop file describes; executables
-// started directly; Qt's file dialogs; the XDG autostart folder; Qt's tray icon; X11 window hints.
+// icons; every launch spawned by the bar (the default application from the MIME association
+// files, desktop entries read by the bar; GIO only for terminal and D-Bus entries); Qt's file
+// dialogs; the XDG autostart folder; the tray icon (XEmbed or StatusNotifierItem); X11 hints.
 #pragma once
 
 #include "shell/fileicons.h"
