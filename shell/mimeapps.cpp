@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QHash>
+#include <QMimeDatabase>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -106,16 +107,26 @@ std::optional<TApplication> DefaultApplication(const QStringList& types) {
         return *loaded.insert(id, app);
     };
     std::optional<QList<TTypeMap>> folders;  // read only when no default is set
+    const QMimeDatabase mime;
     for (const QString& type : types) {
+        // A type may be listed under any of its names ("image/pdf" is "application/pdf").
+        QStringList names{type};
+        names += mime.mimeTypeForName(type).aliases();
+        auto ids = [&names](const TTypeMap& map) {
+            QStringList all;
+            for (const QString& name : std::as_const(names))
+                all += map.value(name);
+            return all;
+        };
         for (const TList& list : std::as_const(lists))
-            for (const QString& id : list.defaults.value(type))
+            for (const QString& id : ids(list.defaults))
                 if (const auto& app = load(id)) return app;
         QStringList associated;
         QSet<QString> removed;
         for (const TList& list : std::as_const(lists)) {
-            for (const QString& id : list.added.value(type))
+            for (const QString& id : ids(list.added))
                 if (!removed.contains(id)) associated << id;
-            for (const QString& id : list.removed.value(type))
+            for (const QString& id : ids(list.removed))
                 removed.insert(id);
         }
         if (!folders) {
@@ -124,7 +135,7 @@ std::optional<TApplication> DefaultApplication(const QStringList& types) {
                 folders->append(FolderAssociations(folder));
         }
         for (const TTypeMap& folder : std::as_const(*folders))
-            for (const QString& id : folder.value(type))
+            for (const QString& id : ids(folder))
                 if (!removed.contains(id)) associated << id;
         for (const QString& id : std::as_const(associated))
             if (const auto& app = load(id)) return app;

@@ -24,7 +24,8 @@ struct TApplication {
 QStringList MimeAppsLists();
 
 // The application that opens a file whose types are `types`, the most specific first (the
-// file's MIME type, then the types it is a kind of). For each type in turn: the first launchable
+// file's MIME type, then the types it is a kind of; each also under its aliases, as the MIME
+// database knows them). For each type in turn: the first launchable
 // [Default Applications] entry of the lists; else the most preferred launchable application
 // associated with it ([Added Associations] and the applications' MimeType keys, less
 // [Removed Associations]). std::nullopt when no type has one.

@@ -613,6 +613,16 @@ class ShellTest : public QObject {
                                                  << ""
                                                  << ""
                                                  << "sys-editor.desktop";
+        QTest::newRow("an application that lists the type by another name")
+            << QStringList{"application/pdf"} << ""
+            << ""
+            << ""
+            << "alias-viewer.desktop";
+        QTest::newRow("a default set for another name of the type")
+            << QStringList{"application/pdf"} << def + "application/x-pdf=sys-editor.desktop\n"
+            << ""
+            << ""
+            << "sys-editor.desktop";
         QTest::newRow("nothing for the type") << QStringList{"application/x-nothing"} << ""
                                               << ""
                                               << ""
@@ -636,6 +646,8 @@ class ShellTest : public QObject {
         // The user's folder has no mimeinfo.cache: its entries' own MimeType keys count.
         write("home/applications/user-editor.desktop",
               app.arg("User", "Exec=true %f\nMimeType=text/plain;"));
+        write("home/applications/alias-viewer.desktop",
+              app.arg("Alias", "Exec=true %f\nMimeType=image/pdf;"));
         write("system/applications/sys-editor.desktop",
               app.arg("System", "Exec=true %f\nMimeType=text/plain;text/x-csrc;"));
         write("system/applications/org/example-viewer.desktop",
