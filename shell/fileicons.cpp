@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QIcon>
 #include <QMimeDatabase>
 #include <QStandardPaths>
@@ -84,7 +85,7 @@ QStringList TFileIcons::IconNames(const QString& path) {
                                  : QStringList{special, QStringLiteral("folder")};
     }
     QStringList names;
-    if (path.endsWith(QLatin1String(".desktop")) && IsRegularFile(path)) {
+    if (path.endsWith(QLatin1String(".desktop"))) {  // read only if it is a regular file
         const QString icon = DesktopEntryIcon(path);
         if (!icon.isEmpty()) names << icon;
     }
@@ -133,7 +134,7 @@ QImage TFileIcons::SmallIcon(const QString& path, qreal ratio) {
 
 std::optional<QImage> TFileIcons::Remembered(const QString& path, qreal ratio) {
     if (cacheFile_.isEmpty()) return std::nullopt;
-    const bool entry = path.endsWith(QLatin1String(".desktop")) && IsRegularFile(path);
+    const bool entry = path.endsWith(QLatin1String(".desktop"));
     std::optional<QImage> found =
         Remembering().Find(path, ratio, PictureStamp(entry ? DesktopEntryIcon(path) : QString()));
     if (found) unchecked_ = true;
@@ -169,8 +170,9 @@ TIconCache& TFileIcons::Remembering() {
 
 namespace {
 
-// The value of `key` in the [Icon Theme] group (the first) of an index.theme.
-QByteArray ThemeKey(QFile& index, const QByteArray& key) {
+// The keys of the [Icon Theme] group (the first) of an index.theme; the rest can be long.
+QHash<QByteArray, QByteArray> IconThemeGroup(QFile& index) {
+    QHash<QByteArray, QByteArray> keys;
     bool inFirstGroup = false;
     while (!index.atEnd()) {
         const QByteArray line = index.readLine().trimmed();
@@ -178,23 +180,23 @@ QByteArray ThemeKey(QFile& index, const QByteArray& key) {
             if (inFirstGroup) break;
             inFirstGroup = true;
         }
-        if (!line.startsWith(key)) continue;
         const qsizetype eq = line.indexOf('=');
-        if (eq > 0 && line.left(eq).trimmed() == key) return line.mid(eq + 1).trimmed();
+        if (eq > 0) keys.insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
     }
-    return {};
+    return keys;
 }
 
-// A theme as the search paths hold it: its name, and the index.theme that counts (the first
-// found).
+// A theme as the search paths hold it: its name, the index.theme that counts (the first found)
+// and the icon folders that index lists.
 struct TTheme {
     QString name;
     QString index;
+    QList<QByteArray> folders;
 };
 
 // The theme, then the themes it inherits (as each one's index.theme says), then hicolor.
 QList<TTheme> ThemeChain(const QStringList& paths) {
-    QList<TTheme> themes{{QIcon::themeName(), {}}};
+    QList<TTheme> themes{{QIcon::themeName(), {}, {}}};
     auto known = [&themes](const QString& name) {
         return std::any_of(themes.begin(), themes.end(),
                            [&](const TTheme& t) { return t.name == name; });
@@ -205,15 +207,18 @@ QList<TTheme> ThemeChain(const QStringList& paths) {
                 dir + QLatin1Char('/') + themes[i].name + QStringLiteral("/index.theme");
             QFile f(index);
             if (!f.open(QIODevice::ReadOnly)) continue;
+            const QHash<QByteArray, QByteArray> keys = IconThemeGroup(f);
             themes[i].index = index;
-            for (const QByteArray& t : ThemeKey(f, "Inherits").split(','))
+            themes[i].folders =
+                keys.value("Directories").split(',') + keys.value("ScaledDirectories").split(',');
+            for (const QByteArray& t : keys.value("Inherits").split(','))
                 if (const QString name = QString::fromUtf8(t.trimmed());
                     !name.isEmpty() && !known(name))
-                    themes << TTheme{name, {}};
+                    themes << TTheme{name, {}, {}};
             break;
         }
     }
-    if (!known(QStringLiteral("hicolor"))) themes << TTheme{QStringLiteral("hicolor"), {}};
+    if (!known(QStringLiteral("hicolor"))) themes << TTheme{QStringLiteral("hicolor"), {}, {}};
     return themes;
 }
 
@@ -250,11 +255,7 @@ QByteArray TFileIcons::ThemeFoldersStamp() {
     QByteArray stamp;
     const QStringList paths = QIcon::themeSearchPaths();
     for (const TTheme& theme : ThemeChain(paths)) {
-        QFile index(theme.index);
-        if (theme.index.isEmpty() || !index.open(QIODevice::ReadOnly)) continue;
-        QList<QByteArray> folders = ThemeKey(index, "Directories").split(',');
-        index.seek(0);
-        folders += ThemeKey(index, "ScaledDirectories").split(',');
+        if (theme.index.isEmpty()) continue;
         for (const QString& dir : paths) {
             const QByteArray root = QFile::encodeName(dir + QLatin1Char('/') + theme.name);
             const int fd = ::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -262,7 +263,7 @@ QByteArray TFileIcons::ThemeFoldersStamp() {
             stamp += root + '\n';
             // Hundreds of folders (hicolor lists over 600): each is looked up from the theme's
             // own folder, and only its inode and time of change are kept.
-            for (const QByteArray& folder : std::as_const(folders)) {
+            for (const QByteArray& folder : theme.folders) {
                 const QByteArray name = folder.trimmed();
                 struct stat st {};
                 if (name.isEmpty() || ::fstatat(fd, name.constData(), &st, 0) != 0) {

@@ -70,6 +70,13 @@ QStringList ParseExec(const QString& value) {
     return args;
 }
 
+// Writes `bytes` to `path`, making its folder first. False when it cannot be written.
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
 // Sets an environment variable for a scope, then puts back what was there.
 class qputenvScope {
   public:
@@ -510,9 +517,7 @@ class ShellTest : public QObject {
     void desktopEntriesReadAsTheSpecificationSays() {
         QTemporaryDir d;
         auto entry = [&](const QString& name, const QByteArray& text) {
-            QFile f(d.filePath(name));
-            f.open(QIODevice::WriteOnly);
-            f.write(text);
+            WriteFile(d.filePath(name), text);
             return d.filePath(name);
         };
         const qputenvScope language("LANGUAGE", "");
@@ -637,10 +642,7 @@ class ShellTest : public QObject {
         QFETCH(QString, expected);
         QTemporaryDir d;
         auto write = [&](const QString& name, const QString& text) {
-            QDir().mkpath(QFileInfo(d.filePath(name)).absolutePath());
-            QFile f(d.filePath(name));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(text.toUtf8());
+            QVERIFY(WriteFile(d.filePath(name), text.toUtf8()));
         };
         const QString app = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\n%2\n");
         // The user's folder has no mimeinfo.cache: its entries' own MimeType keys count.
@@ -734,10 +736,7 @@ class ShellTest : public QObject {
         const QStringList oldPaths = QIcon::themeSearchPaths();
         const QString oldTheme = QIcon::themeName();
         auto write = [&](const QString& name, const QByteArray& bytes) {
-            QDir().mkpath(QFileInfo(d.filePath(name)).absolutePath());
-            QFile f(d.filePath(name));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(bytes);
+            QVERIFY(WriteFile(d.filePath(name), bytes));
         };
         write("T/index.theme", "[Icon Theme]\nName=T\nInherits=U\n[16x16/apps]\nSize=16\n");
         write("U/index.theme", "[Icon Theme]\nName=U\n");
@@ -763,10 +762,7 @@ class ShellTest : public QObject {
                 QIcon::setThemeName(theme);
             });
         auto write = [&](const QString& name, const QByteArray& bytes) {
-            QDir().mkpath(QFileInfo(d.filePath(name)).absolutePath());
-            QFile f(d.filePath(name));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(bytes);
+            QVERIFY(WriteFile(d.filePath(name), bytes));
         };
         int replaced = 0;
         auto picture = [&](const QString& name, QColor colour) {
