@@ -1,6 +1,8 @@
 // TLabel painting.
 #include "kit/label.h"
 
+#include "kit/caption.h"
+
 #include <QPainter>
 
 namespace kit {
@@ -12,7 +14,7 @@ void TLabel::paintEvent(QPaintEvent*) {
     if (!Transparent) p.fillRect(rect(), Color);
     p.setFont(font());
     p.setPen(FontColor);
-    p.drawText(rect(), static_cast<int>(Alignment) | Qt::TextSingleLine, Caption);
+    DrawCaption(p, rect(), static_cast<int>(Alignment) | Qt::TextSingleLine, Caption);
 }
 
 }  // namespace kit

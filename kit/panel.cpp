@@ -1,6 +1,8 @@
 // TPanel painting.
 #include "kit/panel.h"
 
+#include "kit/caption.h"
+
 #include <QPainter>
 
 namespace kit {
@@ -22,7 +24,7 @@ void TPanel::paintEvent(QPaintEvent*) {
     if (!Caption.isEmpty()) {
         p.setFont(font());
         p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, Caption);
+        DrawCaption(p, r, Qt::AlignCenter | Qt::TextSingleLine, Caption);
     }
 }
 

@@ -16,10 +16,15 @@ namespace shell {
 
 TDesktopShell::TDesktopShell()
     : icons_(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-             QStringLiteral("/hopscoot/icons")) {
+             QStringLiteral("/hopscoot/icons")),
+      captions_(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                QStringLiteral("/hopscoot/captions")) {
     saveIcons_.setSingleShot(true);
     saveIcons_.setInterval(500);
-    QObject::connect(&saveIcons_, &QTimer::timeout, [this] { icons_.SaveRemembered(); });
+    QObject::connect(&saveIcons_, &QTimer::timeout, [this] {
+        icons_.SaveRemembered();
+        captions_.Save();
+    });
     // What the bar launches gets a startup ID only when it asks for one, and then its own: never
     // the one the bar itself was started with.
     qunsetenv("DESKTOP_STARTUP_ID");
@@ -30,6 +35,7 @@ TDesktopShell::TDesktopShell()
 TDesktopShell::~TDesktopShell() {
     TrayRemove();
     icons_.SaveRemembered();
+    captions_.Save();
 }
 
 QImage TDesktopShell::SmallIcon(const QString& path, qreal ratio) {
@@ -39,6 +45,20 @@ QImage TDesktopShell::SmallIcon(const QString& path, qreal ratio) {
 
 std::optional<QImage> TDesktopShell::RememberedIcon(const QString& path, qreal ratio) {
     return icons_.Remembered(path, ratio);
+}
+
+std::optional<QImage> TDesktopShell::RememberedCaption(const QByteArray& key) {
+    return captions_.Find(key);
+}
+
+void TDesktopShell::RememberCaption(const QByteArray& key, const QImage& picture) {
+    saveIcons_.start();
+    captions_.Put(key, picture);
+}
+
+bool TDesktopShell::RememberedCaptionsCurrent() {
+    saveIcons_.start();  // the fonts as they are now are kept with the captions
+    return captions_.Current();
 }
 
 bool TDesktopShell::Open(const QString& path) { return TOpener::Open(path); }

@@ -4,6 +4,7 @@
 // dialogs; the XDG autostart folder; the tray icon (XEmbed or StatusNotifierItem); X11 hints.
 #pragma once
 
+#include "shell/captions.h"
 #include "shell/fileicons.h"
 #include "shell/shell.h"
 
@@ -23,6 +24,9 @@ class TDesktopShell : public TShell {
     QImage SmallIcon(const QString& path, qreal ratio) override;
     std::optional<QImage> RememberedIcon(const QString& path, qreal ratio) override;
     bool RememberedIconsCurrent() override { return icons_.RememberedCurrent(); }
+    std::optional<QImage> RememberedCaption(const QByteArray& key) override;
+    void RememberCaption(const QByteArray& key, const QImage& picture) override;
+    bool RememberedCaptionsCurrent() override;
     bool Open(const QString& path) override;
     void PrepareOpen() override;
     bool PickFile(QWidget* owner, QString& path) override;
@@ -36,7 +40,8 @@ class TDesktopShell : public TShell {
 
   private:
     TFileIcons icons_;
-    QTimer saveIcons_;              // keeps the icons for the next start, once lookups have settled
+    TRememberedCaptions captions_;
+    QTimer saveIcons_;  // keeps icons and captions for the next start, once drawing has settled
     QPointer<TFilePicker> picker_;  // made at the first pick, owned by that pick's owner
     TTrayIcon* tray_ = nullptr;
 };

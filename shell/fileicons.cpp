@@ -160,11 +160,11 @@ void TFileIcons::SaveRemembered() {
 
 QByteArray TFileIcons::PictureStamp(const QString& icon) {
     // A desktop entry may name its picture by path: a new picture there is a new icon.
-    return QFileInfo(icon).isAbsolute() ? TIconCache::FileStamp(icon) : QByteArray();
+    return QFileInfo(icon).isAbsolute() ? TPictureCache::FileStamp(icon) : QByteArray();
 }
 
-TIconCache& TFileIcons::Remembering() {
-    if (!remembered_) remembered_ = std::make_unique<TIconCache>(cacheFile_, DesktopStamp());
+TPictureCache& TFileIcons::Remembering() {
+    if (!remembered_) remembered_ = std::make_unique<TPictureCache>(cacheFile_, DesktopStamp());
     return *remembered_;
 }
 
@@ -227,7 +227,7 @@ QList<TTheme> ThemeChain(const QStringList& paths) {
 QByteArray TFileIcons::DesktopStamp() {
     QByteArray stamp = QByteArray(qVersion()) + '\n';
     auto add = [&stamp](const QString& file) {
-        const QByteArray now = TIconCache::FileStamp(file);
+        const QByteArray now = TPictureCache::FileStamp(file);
         stamp += QFile::encodeName(file) + ' ' + now + '\n';
         return now != "-";
     };

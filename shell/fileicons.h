@@ -1,7 +1,7 @@
 // TFileIcons: small icons for paths from the freedesktop icon theme, cached by icon name.
 #pragma once
 
-#include "shell/iconcache.h"
+#include "shell/picturecache.h"
 
 #include <QHash>
 #include <QImage>
@@ -53,13 +53,13 @@ class TFileIcons {
 
   private:
     QImage Load(const QString& name, qreal ratio);
-    TIconCache& Remembering();
+    TPictureCache& Remembering();
     static QByteArray PictureStamp(const QString& icon);
 
     QHash<QPair<QString, qreal>, QImage> cache_;  // by icon name and ratio
     QString cacheFile_;
-    std::unique_ptr<TIconCache> remembered_;  // made at first use: the stamp costs a few stats
-    std::optional<QByteArray> foldersNow_;    // ThemeFoldersStamp at this run's first need
+    std::unique_ptr<TPictureCache> remembered_;  // made at first use: the stamp costs a few stats
+    std::optional<QByteArray> foldersNow_;       // ThemeFoldersStamp at this run's first need
     bool unchecked_ = false;  // Remembered gave icons RememberedCurrent did not check
 };
 

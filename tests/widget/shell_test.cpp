@@ -1,13 +1,14 @@
 // The freedesktop services on the offscreen platform: the start-at-login entry (where it goes,
 // what it holds, refused writes) and icons for paths.
 #include "shell/autostart.h"
+#include "shell/captions.h"
 #include "shell/desktopentry.h"
 #include "shell/execline.h"
 #include "shell/fileicons.h"
-#include "shell/iconcache.h"
 #include "shell/mimeapps.h"
 #include "shell/opener.h"
 #include "shell/pickers.h"
+#include "shell/picturecache.h"
 #include "shell/startupnotify.h"
 #include "shell/systemdscope.h"
 
@@ -689,7 +690,7 @@ class ShellTest : public QObject {
         icon.setPixel(0, 31, 0);
         icon.setDevicePixelRatio(2);
         {
-            shell::TIconCache cache(file, "desktop 1");
+            shell::TPictureCache cache(file, "desktop 1");
             QVERIFY(!cache.Find(target, 2));
             cache.Put(target, 2, icon);
             cache.Put(gone, 1, QImage());  // "no icon" is remembered too
@@ -698,7 +699,7 @@ class ShellTest : public QObject {
             cache.Save();
         }
         {
-            shell::TIconCache cache(file, "desktop 1");
+            shell::TPictureCache cache(file, "desktop 1");
             QCOMPARE(cache.Folders(), QByteArray("folders 1"));
             QVERIFY(cache.Find(target, 1, "picture 1"));
             QVERIFY(!cache.Find(target, 1, "picture 2"));  // what else it came from changed
@@ -710,25 +711,106 @@ class ShellTest : public QObject {
             QVERIFY(cache.Find(gone, 1) && cache.Find(gone, 1)->isNull());
             cache.Save();  // nothing changed: the file is kept as it is
         }
-        QVERIFY(!shell::TIconCache(file, "desktop 2").Find(target, 2));  // the desktop changed
+        QVERIFY(!shell::TPictureCache(file, "desktop 2").Find(target, 2));  // the desktop changed
         {
             QFile f(target);  // the target changed
             f.open(QIODevice::WriteOnly);
             f.write("more");
         }
-        QVERIFY(!shell::TIconCache(file, "desktop 1").Find(target, 2));
+        QVERIFY(!shell::TPictureCache(file, "desktop 1").Find(target, 2));
         for (const QByteArray& bytes :
              {QByteArray(), QByteArray("junk"), QByteArray(4096, '\xff')}) {
             QFile f(file);  // torn or foreign files are ignored
             f.open(QIODevice::WriteOnly);
             f.write(bytes);
             f.close();
-            shell::TIconCache cache(file, "desktop 1");
+            shell::TPictureCache cache(file, "desktop 1");
             QVERIFY(!cache.Find(target, 2));
             cache.Put(target, 2, icon);
             cache.Save();
-            QVERIFY(shell::TIconCache(file, "desktop 1").Find(target, 2));
+            QVERIFY(shell::TPictureCache(file, "desktop 1").Find(target, 2));
         }
+    }
+
+    void rememberedCaptionsAreCheckedAgainstTheFonts() {
+        QTemporaryDir d;
+        const QString file = d.filePath(QStringLiteral("cache/captions"));
+        const QString fonts = dir_.filePath(QStringLiteral("data/fonts"));
+        QVERIFY(QDir().mkpath(fonts));
+        auto picture = [](QRgb colour) {
+            QImage image(40, 9, QImage::Format_ARGB32_Premultiplied);
+            image.fill(colour);
+            image.setOffset(QPoint(3, 2));
+            return image;
+        };
+        const QImage first = picture(qRgb(0, 0, 0)), redrawn = picture(qRgb(0, 0, 128));
+        {  // The first start draws its captions; they are kept once the fonts are stamped.
+            shell::TRememberedCaptions captions(file);
+            QVERIFY(!captions.Find("title"));
+            captions.Put("title", first);
+            QVERIFY(captions.Current());
+            captions.Save();
+        }
+        {
+            shell::TRememberedCaptions captions(file);
+            const std::optional<QImage> found = captions.Find("title");
+            QVERIFY(found);
+            QCOMPARE(*found, first);
+            QCOMPARE(found->offset(), QPoint(3, 2));
+            QVERIFY(!captions.Find("other"));
+            QVERIFY(captions.Current());
+            captions.Save();
+        }
+        QVERIFY(WriteFile(fonts + QStringLiteral("/new.ttf"), "a font"));  // a font is installed
+        {
+            shell::TRememberedCaptions captions(file);
+            QVERIFY(captions.Find("title"));   // cheap: the fonts are not looked at yet
+            QVERIFY(!captions.Current());      // so the caller draws it again
+            QVERIFY(!captions.Find("title"));  // and it is forgotten meanwhile
+            captions.Put("title", redrawn);
+            QVERIFY(captions.Current());
+            captions.Save();
+        }
+        {
+            shell::TRememberedCaptions captions(file);
+            QCOMPARE(captions.Find("title").value_or(QImage()), redrawn);
+            QVERIFY(captions.Current());
+        }
+        // A start that ends before it looked at the fonts keeps what it drew unchecked: unused.
+        QVERIFY(WriteFile(fonts + QStringLiteral("/newer.ttf"), "another font"));
+        {
+            shell::TRememberedCaptions captions(file);
+            captions.Put("title", first);
+            captions.Save();
+        }
+        QVERIFY(!shell::TRememberedCaptions(file).Find("title"));
+    }
+
+    void theFontsStampFollowsWhatFontsDependOn() {
+        const QString fonts = dir_.filePath(QStringLiteral("data/fonts"));
+        QByteArray last = shell::TRememberedCaptions::FontsStamp();
+        QCOMPARE(shell::TRememberedCaptions::FontsStamp(), last);
+        for (const char* library : {"/libQt6Gui.so", "/libfreetype.so", "/libharfbuzz.so"})
+            QVERIFY2(last.contains(library), library);  // an update of one draws text otherwise
+        auto changed = [&last] {
+            const QByteArray now = shell::TRememberedCaptions::FontsStamp();
+            return std::exchange(last, now) != now;
+        };
+        QVERIFY(QDir().mkpath(fonts + QStringLiteral("/truetype/family")));  // a font folder
+        QVERIFY(changed());
+        QVERIFY(WriteFile(fonts + QStringLiteral("/truetype/family/a.ttf"), "a"));  // deep in it
+        QVERIFY(changed());
+        QVERIFY(WriteFile(config() + QStringLiteral("/fontconfig/fonts.conf"), "<fontconfig/>"));
+        QVERIFY(changed());  // the user's configuration
+        QVERIFY(WriteFile(config() + QStringLiteral("/fontconfig/fonts.conf"),
+                          "<fontconfig><match/></fontconfig>"));
+        QVERIFY(changed());
+        {
+            const qputenvScope language("LANG", "ja_JP.UTF-8");
+            QVERIFY(changed());
+        }
+        QVERIFY(changed());
+        QVERIFY(!changed());
     }
 
     void theDesktopStampFollowsTheThemesItDependsOn() {

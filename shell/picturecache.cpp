@@ -1,6 +1,7 @@
-// The cache file: a header with the two stamps, then each entry's key and raw premultiplied ARGB
-// pixels. Anything unexpected in it (a torn or foreign file) makes the whole file ignored.
-#include "shell/iconcache.h"
+// The cache file: a header with the two stamps, then each entry's key, size, ratio, offset and raw
+// premultiplied ARGB pixels. Anything unexpected in it (a torn or foreign file) makes the whole
+// file ignored.
+#include "shell/picturecache.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,14 +16,14 @@
 namespace shell {
 namespace {
 
-const QByteArray kMagic("hopscoot icon cache 2");
+const QByteArray kMagic("hopscoot picture cache 3");
 constexpr quint32 kMaxEntries = 4096;
-constexpr qint32 kMaxSide = 512;
+constexpr qint32 kMaxSide = 2048;
 constexpr qint64 kMaxFile = 16 * 1024 * 1024;
 
 }  // namespace
 
-QByteArray TIconCache::FileStamp(const QString& path, bool link) {
+QByteArray TPictureCache::FileStamp(const QString& path, bool link) {
     const QByteArray name = QFile::encodeName(path);
     struct stat st {};
     if ((link ? ::lstat(name.constData(), &st) : ::stat(name.constData(), &st)) != 0) return "-";
@@ -34,49 +35,65 @@ QByteArray TIconCache::FileStamp(const QString& path, bool link) {
            QByteArray::number(st.st_ctim.tv_nsec);
 }
 
-TIconCache::TIconCache(QString file, QByteArray stamp)
+TPictureCache::TPictureCache(QString file, QByteArray stamp)
     : file_(std::move(file)), stamp_(std::move(stamp)) {}
 
-QByteArray TIconCache::Key(const QString& path, qreal ratio, const QByteArray& also) {
+QByteArray TPictureCache::Key(const QString& path, qreal ratio, const QByteArray& also) {
     // The target as it is now: a link, what it points at, and their times.
     return path.toUtf8() + '\0' + QByteArray::number(ratio) + '\0' + FileStamp(path) + '\0' +
            FileStamp(path, true) + '\0' + also;
 }
 
-std::optional<QImage> TIconCache::Find(const QString& path, qreal ratio, const QByteArray& also) {
+std::optional<QImage> TPictureCache::Find(const QString& path, qreal ratio,
+                                          const QByteArray& also) {
+    return Find(Key(path, ratio, also));
+}
+
+void TPictureCache::Put(const QString& path, qreal ratio, const QImage& image,
+                        const QByteArray& also) {
+    Put(Key(path, ratio, also), image);
+}
+
+std::optional<QImage> TPictureCache::Find(const QByteArray& key) {
     Load();
-    const QByteArray key = Key(path, ratio, also);
     auto it = images_.constFind(key);
     if (it == images_.constEnd()) return std::nullopt;
     used_.insert(key);
     return *it;
 }
 
-void TIconCache::Put(const QString& path, qreal ratio, const QImage& image,
-                     const QByteArray& also) {
+void TPictureCache::Put(const QByteArray& key, const QImage& image) {
     Load();
-    const QByteArray key = Key(path, ratio, also);
     used_.insert(key);
     auto it = images_.find(key);
-    if (it != images_.end() && *it == image && it->devicePixelRatio() == image.devicePixelRatio())
+    if (it != images_.end() && *it == image && it->devicePixelRatio() == image.devicePixelRatio() &&
+        it->offset() == image.offset())
         return;
     images_.insert(key, image);
     changed_ = true;
 }
 
-const QByteArray& TIconCache::Folders() {
+void TPictureCache::Clear() {
+    Load();
+    if (images_.isEmpty()) return;
+    images_.clear();
+    used_.clear();
+    changed_ = true;
+}
+
+const QByteArray& TPictureCache::Folders() {
     Load();
     return folders_;
 }
 
-void TIconCache::SetFolders(const QByteArray& folders) {
+void TPictureCache::SetFolders(const QByteArray& folders) {
     Load();
     if (folders == folders_) return;
     folders_ = folders;
     changed_ = true;
 }
 
-void TIconCache::Load() {
+void TPictureCache::Load() {
     if (loaded_) return;
     loaded_ = true;
     QFile f(file_);
@@ -93,7 +110,8 @@ void TIconCache::Load() {
         QByteArray key, pixels;
         qint32 width = 0, height = 0;
         double ratio = 1;
-        in >> key >> width >> height >> ratio >> pixels;
+        QPoint offset;
+        in >> key >> width >> height >> ratio >> offset >> pixels;
         if (in.status() != QDataStream::Ok) return;
         if (width == 0 && height == 0 && pixels.isEmpty()) {  // a path with no icon
             images.insert(key, QImage());
@@ -107,13 +125,14 @@ void TIconCache::Load() {
             std::memcpy(image.scanLine(y), pixels.constData() + qsizetype(y) * width * 4,
                         size_t(width) * 4);
         image.setDevicePixelRatio(ratio);
+        image.setOffset(offset);
         images.insert(key, image);
     }
     images_ = std::move(images);
     folders_ = std::move(folders);
 }
 
-void TIconCache::Save() {
+void TPictureCache::Save() {
     if (!changed_) return;
     changed_ = false;
     // The folder is made private (0700): the program's guard may live in it too, and it takes
@@ -134,7 +153,7 @@ void TIconCache::Save() {
             pixels.append(reinterpret_cast<const char*>(image.constScanLine(y)),
                           qsizetype(image.width()) * 4);
         out << key << qint32(image.width()) << qint32(image.height())
-            << double(image.isNull() ? 1 : image.devicePixelRatio()) << pixels;
+            << double(image.isNull() ? 1 : image.devicePixelRatio()) << image.offset() << pixels;
     }
     f.commit();
 }

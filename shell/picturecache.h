@@ -1,5 +1,6 @@
-// TIconCache: the small icons drawn at one start, kept on disk for the next, so that the bar's
-// first paint needs no icon-theme lookup, MIME database or image decoder.
+// TPictureCache: pictures drawn at one start, kept on disk for the next: the small icons, so that
+// the bar's first paint needs no icon-theme lookup, MIME database or image decoder, and the
+// captions, so that it needs no font.
 #pragma once
 
 #include <QByteArray>
@@ -12,11 +13,12 @@
 
 namespace shell {
 
-class TIconCache {
+class TPictureCache {
   public:
-    // `file`: where the cache lives. `stamp`: everything the icons depend on besides each target
-    // (theme, search paths, MIME database...): a file written under another stamp is ignored.
-    TIconCache(QString file, QByteArray stamp);
+    // `file`: where the cache lives. `stamp`: everything the pictures depend on besides each
+    // target or key (theme, search paths, MIME database...): a file written under another stamp
+    // is ignored.
+    TPictureCache(QString file, QByteArray stamp);
 
     // The image put for `path` at `ratio` by this or an earlier run, while the target itself
     // (its type, size, times, inode) is unchanged; std::nullopt otherwise.
@@ -24,8 +26,16 @@ class TIconCache {
     std::optional<QImage> Find(const QString& path, qreal ratio, const QByteArray& also = {});
     void Put(const QString& path, qreal ratio, const QImage& image, const QByteArray& also = {});
 
+    // The same for a picture of something that is not a file, by a key of the caller's that
+    // holds everything the picture depends on.
+    std::optional<QImage> Find(const QByteArray& key);
+    void Put(const QByteArray& key, const QImage& image);
+    // Forgets every picture.
+    void Clear();
+
     // A second stamp, kept with the images: the state of what they were drawn from that is too
-    // costly to check before they are used (the icon folders). Empty when none was set.
+    // costly to check before they are used (the icon folders, the fonts). Empty when none was
+    // set.
     const QByteArray& Folders();
     void SetFolders(const QByteArray& folders);
 
