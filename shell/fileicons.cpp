@@ -170,8 +170,9 @@ TPictureCache& TFileIcons::Remembering() {
 
 namespace {
 
-// The keys of the [Icon Theme] group (the first) of an index.theme; the rest can be long.
-QHash<QByteArray, QByteArray> IconThemeGroup(QFile& index) {
+// The keys of the [Icon Theme] group (the first) of an index.theme; the rest can be long. With
+// `untilInherits`, reading stops at the Inherits key.
+QHash<QByteArray, QByteArray> IconThemeGroup(QFile& index, bool untilInherits) {
     QHash<QByteArray, QByteArray> keys;
     bool inFirstGroup = false;
     while (!index.atEnd()) {
@@ -181,7 +182,10 @@ QHash<QByteArray, QByteArray> IconThemeGroup(QFile& index) {
             inFirstGroup = true;
         }
         const qsizetype eq = line.indexOf('=');
-        if (eq > 0) keys.insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+        if (eq <= 0) continue;
+        const QByteArray key = line.left(eq).trimmed();
+        keys.insert(key, line.mid(eq + 1).trimmed());
+        if (untilInherits && key == "Inherits") break;
     }
     return keys;
 }
@@ -194,23 +198,27 @@ struct TTheme {
     QList<QByteArray> folders;
 };
 
-// The theme, then the themes it inherits (as each one's index.theme says), then hicolor.
-QList<TTheme> ThemeChain(const QStringList& paths) {
+// The theme, then the themes it inherits (as each one's index.theme says), then hicolor. With
+// `folders`, each theme's index and the folders it lists; without, only what each inherits is
+// read (hicolor, the last, inherits nothing: its long index is not read).
+QList<TTheme> ThemeChain(const QStringList& paths, bool folders) {
     QList<TTheme> themes{{QIcon::themeName(), {}, {}}};
     auto known = [&themes](const QString& name) {
         return std::any_of(themes.begin(), themes.end(),
                            [&](const TTheme& t) { return t.name == name; });
     };
     for (qsizetype i = 0; i < themes.size() && themes.size() < 16; ++i) {
+        if (!folders && themes[i].name == QLatin1String("hicolor")) continue;
         for (const QString& dir : paths) {
             const QString index =
                 dir + QLatin1Char('/') + themes[i].name + QStringLiteral("/index.theme");
             QFile f(index);
             if (!f.open(QIODevice::ReadOnly)) continue;
-            const QHash<QByteArray, QByteArray> keys = IconThemeGroup(f);
+            const QHash<QByteArray, QByteArray> keys = IconThemeGroup(f, !folders);
             themes[i].index = index;
-            themes[i].folders =
-                keys.value("Directories").split(',') + keys.value("ScaledDirectories").split(',');
+            if (folders)
+                themes[i].folders = keys.value("Directories").split(',') +
+                                    keys.value("ScaledDirectories").split(',');
             for (const QByteArray& t : keys.value("Inherits").split(','))
                 if (const QString name = QString::fromUtf8(t.trimmed());
                     !name.isEmpty() && !known(name))
@@ -233,7 +241,7 @@ QByteArray TFileIcons::DesktopStamp() {
     };
     const QStringList paths = QIcon::themeSearchPaths();
     stamp += QIcon::themeName().toUtf8() + '\n' + paths.join(QLatin1Char(':')).toUtf8() + '\n';
-    for (const TTheme& theme : ThemeChain(paths)) {
+    for (const TTheme& theme : ThemeChain(paths, false)) {
         for (const QString& dir : paths) {
             const QString folder = dir + QLatin1Char('/') + theme.name;
             if (!add(folder)) continue;  // nothing in a folder that is not there
@@ -254,7 +262,7 @@ QByteArray TFileIcons::DesktopStamp() {
 QByteArray TFileIcons::ThemeFoldersStamp() {
     QByteArray stamp;
     const QStringList paths = QIcon::themeSearchPaths();
-    for (const TTheme& theme : ThemeChain(paths)) {
+    for (const TTheme& theme : ThemeChain(paths, true)) {
         if (theme.index.isEmpty()) continue;
         for (const QString& dir : paths) {
             const QByteArray root = QFile::encodeName(dir + QLatin1Char('/') + theme.name);
