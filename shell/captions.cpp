@@ -98,7 +98,7 @@ QList<QByteArray> TextLibraries() {
 TRememberedCaptions::TRememberedCaptions(QString cacheFile) : cacheFile_(std::move(cacheFile)) {}
 
 std::optional<QImage> TRememberedCaptions::Find(const QByteArray& key) {
-    if (cacheFile_.isEmpty() || Remembering().Folders().isEmpty()) return std::nullopt;
+    if (cacheFile_.isEmpty() || Remembering().Checked().isEmpty()) return std::nullopt;
     std::optional<QImage> found = Remembering().Find(key);
     if (found) unchecked_ = true;
     return found;
@@ -113,11 +113,11 @@ void TRememberedCaptions::Put(const QByteArray& key, const QImage& picture) {
 bool TRememberedCaptions::Current() {
     if (!fontsNow_) fontsNow_ = FontsStamp();
     const bool unchecked = std::exchange(unchecked_, false);
-    if (cacheFile_.isEmpty() || *fontsNow_ == Remembering().Folders()) return true;
+    if (cacheFile_.isEmpty() || *fontsNow_ == Remembering().Checked()) return true;
     // Every picture drawn under other fonts is forgotten; those drawn in this run are drawn under
     // the fonts as they are now, unless remembered ones were drawn with them.
     Remembering().Clear();
-    Remembering().SetFolders(*fontsNow_);
+    Remembering().SetChecked(*fontsNow_);
     if (unchecked) return false;
     for (auto it = drawn_.cbegin(); it != drawn_.cend(); ++it)
         Remembering().Put(it.key(), *it);
@@ -129,10 +129,10 @@ void TRememberedCaptions::Save() {
     if (fontsNow_) return remembered_->Save();
     // Pictures not yet checked against the fonts are written unchecked: a start that ends before
     // it checks leaves nothing the next start would draw unchecked. The check may still come.
-    const QByteArray checked = remembered_->Folders();
-    remembered_->SetFolders({});
+    const QByteArray checked = remembered_->Checked();
+    remembered_->SetChecked({});
     remembered_->Save();
-    remembered_->SetFolders(checked);
+    remembered_->SetChecked(checked);
 }
 
 TPictureCache& TRememberedCaptions::Remembering() {

@@ -145,7 +145,7 @@ bool TFileIcons::RememberedCurrent() {
     if (cacheFile_.isEmpty()) return false;
     if (!foldersNow_) foldersNow_ = ThemeFoldersStamp();
     unchecked_ = false;  // current, or the caller looks every one up again
-    return *foldersNow_ == Remembering().Folders();
+    return *foldersNow_ == Remembering().Checked();
 }
 
 void TFileIcons::SaveRemembered() {
@@ -153,8 +153,8 @@ void TFileIcons::SaveRemembered() {
     // The theme's folders as this run's icons were drawn under; a mix of icons remembered
     // unchecked and icons drawn under other folders has none, and is looked up next time.
     if (foldersNow_)
-        remembered_->SetFolders(
-            !unchecked_ || *foldersNow_ == remembered_->Folders() ? *foldersNow_ : QByteArray());
+        remembered_->SetChecked(
+            !unchecked_ || *foldersNow_ == remembered_->Checked() ? *foldersNow_ : QByteArray());
     remembered_->Save();
 }
 

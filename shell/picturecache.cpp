@@ -81,15 +81,15 @@ void TPictureCache::Clear() {
     changed_ = true;
 }
 
-const QByteArray& TPictureCache::Folders() {
+const QByteArray& TPictureCache::Checked() {
     Load();
-    return folders_;
+    return checked_;
 }
 
-void TPictureCache::SetFolders(const QByteArray& folders) {
+void TPictureCache::SetChecked(const QByteArray& checked) {
     Load();
-    if (folders == folders_) return;
-    folders_ = folders;
+    if (checked == checked_) return;
+    checked_ = checked;
     changed_ = true;
 }
 
@@ -100,9 +100,9 @@ void TPictureCache::Load() {
     if (f.size() > kMaxFile || !f.open(QIODevice::ReadOnly)) return;
     QDataStream in(&f);
     in.setVersion(QDataStream::Qt_6_0);
-    QByteArray magic, stamp, folders;
+    QByteArray magic, stamp, checked;
     quint32 count = 0;
-    in >> magic >> stamp >> folders >> count;
+    in >> magic >> stamp >> checked >> count;
     if (in.status() != QDataStream::Ok || magic != kMagic || stamp != stamp_ || count > kMaxEntries)
         return;
     QHash<QByteArray, QImage> images;
@@ -129,7 +129,7 @@ void TPictureCache::Load() {
         images.insert(key, image);
     }
     images_ = std::move(images);
-    folders_ = std::move(folders);
+    checked_ = std::move(checked);
 }
 
 void TPictureCache::Save() {
@@ -144,7 +144,7 @@ void TPictureCache::Save() {
     if (!f.open(QIODevice::WriteOnly)) return;
     QDataStream out(&f);
     out.setVersion(QDataStream::Qt_6_0);
-    out << kMagic << stamp_ << folders_ << quint32(used_.size());
+    out << kMagic << stamp_ << checked_ << quint32(used_.size());
     for (const QByteArray& key : used_) {
         const QImage image =
             images_.value(key).convertToFormat(QImage::Format_ARGB32_Premultiplied);

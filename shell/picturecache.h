@@ -36,8 +36,8 @@ class TPictureCache {
     // A second stamp, kept with the images: the state of what they were drawn from that is too
     // costly to check before they are used (the icon folders, the fonts). Empty when none was
     // set.
-    const QByteArray& Folders();
-    void SetFolders(const QByteArray& folders);
+    const QByteArray& Checked();
+    void SetChecked(const QByteArray& checked);
 
     // Writes the entries found or put in this run, if any changed, to a new file that replaces
     // the old one. A cache that cannot be written is simply not kept.
@@ -53,7 +53,7 @@ class TPictureCache {
 
     QString file_;
     QByteArray stamp_;
-    QByteArray folders_;
+    QByteArray checked_;
     bool loaded_ = false;
     bool changed_ = false;
     QHash<QByteArray, QImage> images_;

@@ -695,12 +695,12 @@ class ShellTest : public QObject {
             cache.Put(target, 2, icon);
             cache.Put(gone, 1, QImage());  // "no icon" is remembered too
             cache.Put(target, 1, icon, "picture 1");
-            cache.SetFolders("folders 1");
+            cache.SetChecked("folders 1");
             cache.Save();
         }
         {
             shell::TPictureCache cache(file, "desktop 1");
-            QCOMPARE(cache.Folders(), QByteArray("folders 1"));
+            QCOMPARE(cache.Checked(), QByteArray("folders 1"));
             QVERIFY(cache.Find(target, 1, "picture 1"));
             QVERIFY(!cache.Find(target, 1, "picture 2"));  // what else it came from changed
             const std::optional<QImage> found = cache.Find(target, 2);
