@@ -322,7 +322,8 @@ class BarInputTest(DesktopTestCase):
         exe = self.s.install(ini="[POSITION]\ntop=100\nleft=100\n")
         bar = self.s.start(exe)
         win = self.s.wait_window(bar)
-        time.sleep(1)  # drawn and settled
+        captions = os.path.join(self.s.env["XDG_CACHE_HOME"], "hopscoot", "captions")
+        wait_for(lambda: os.path.exists(captions), what="the captions kept")
         first = image(win)
         self.assertTrue(fonts_open(bar.pid))  # the first start draws its captions as text
         os.kill(bar.pid, signal.SIGTERM)
