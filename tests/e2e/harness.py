@@ -34,6 +34,21 @@ class Desktop:
     def __init__(self, tray=False, wm="openbox"):
         self.root = tempfile.mkdtemp(prefix="hopscoot-e2e-")
         self.procs = []
+        # A window manager that once in a while never comes up on a loaded machine is the
+        # machine's fault, not the test's: the server and the manager are started afresh.
+        for attempt in range(3):
+            try:
+                self._start(wm)
+                break
+            except (AssertionError, RuntimeError, subprocess.TimeoutExpired):
+                self._stop()
+                if attempt == 2:
+                    shutil.rmtree(self.root, ignore_errors=True)
+                    raise
+        if tray:
+            self.start_tray()
+
+    def _start(self, wm):
         read_fd, write_fd = os.pipe()
         self.procs.append(subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
@@ -59,7 +74,7 @@ class Desktop:
         for var in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if var in os.environ:
                 self.base_env[var] = os.environ[var]
-        os.makedirs(self.base_env["HOME"])
+        os.makedirs(self.base_env["HOME"], exist_ok=True)
         if wm == "i3":
             config = os.path.join(self.root, "i3.config")
             with open(config, "w") as f:
@@ -70,8 +85,6 @@ class Desktop:
         # Generous: a window manager's first start on a busy machine can take a while.
         wait_for(lambda: self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").find("window id") >= 0,
                  timeout=30, what=wm)
-        if tray:
-            self.start_tray()
 
     def start_tray(self):
         self.procs.append(self._spawn(["trayer", "--edge", "bottom", "--align", "right",
@@ -92,13 +105,17 @@ class Desktop:
         return subprocess.run(list(argv), env=self.base_env, capture_output=True, text=True,
                               timeout=TIMEOUT).stdout
 
-    def close(self):
+    def _stop(self):
         for p in reversed(self.procs):
             try:
                 os.killpg(p.pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
             p.wait()
+        self.procs = []
+
+    def close(self):
+        self._stop()
         shutil.rmtree(self.root, ignore_errors=True)
 
 
