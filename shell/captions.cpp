@@ -19,6 +19,11 @@ namespace {
 constexpr int kMaxDepth = 8;
 constexpr int kMaxFolders = 4096;
 
+// One line of the stamp: a file or folder as it is now.
+void AddFile(QByteArray& stamp, const QString& path) {
+    stamp += QFile::encodeName(path) + ' ' + TPictureCache::FileStamp(path) + '\n';
+}
+
 // Every folder under `dir`, `dir` included, with its stamp: a font added, removed or replaced
 // (packages replace files by renaming) changes the folder that holds it.
 void AddFolders(QByteArray& stamp, const QByteArray& dir, int depth, int& budget) {
@@ -46,13 +51,11 @@ void AddFolders(QByteArray& stamp, const QByteArray& dir, int depth, int& budget
 // `dir` and every file in it, with their stamps (links followed: conf.d holds links to the
 // configuration files a package may change).
 void AddFiles(QByteArray& stamp, const QString& dir) {
-    stamp += QFile::encodeName(dir) + ' ' + TPictureCache::FileStamp(dir) + '\n';
+    AddFile(stamp, dir);
     QStringList names = QDir(dir).entryList(QDir::Files | QDir::System | QDir::Hidden);
     names.sort();
-    for (const QString& name : names) {
-        const QString path = dir + QLatin1Char('/') + name;
-        stamp += QFile::encodeName(path) + ' ' + TPictureCache::FileStamp(path) + '\n';
-    }
+    for (const QString& name : names)
+        AddFile(stamp, dir + QLatin1Char('/') + name);
 }
 
 // The Xft.* lines of the root window's RESOURCE_MANAGER property: antialiasing, hinting,
@@ -105,23 +108,18 @@ std::optional<QImage> TRememberedCaptions::Find(const QByteArray& key) {
 }
 
 void TRememberedCaptions::Put(const QByteArray& key, const QImage& picture) {
-    if (cacheFile_.isEmpty()) return;
-    Remembering().Put(key, picture);
-    drawn_.insert(key, picture);
+    if (!cacheFile_.isEmpty()) Remembering().Put(key, picture);
 }
 
 bool TRememberedCaptions::Current() {
     if (!fontsNow_) fontsNow_ = FontsStamp();
     const bool unchecked = std::exchange(unchecked_, false);
     if (cacheFile_.isEmpty() || *fontsNow_ == Remembering().Checked()) return true;
-    // Every picture drawn under other fonts is forgotten; those drawn in this run are drawn under
-    // the fonts as they are now, unless remembered ones were drawn with them.
-    Remembering().Clear();
+    // Every picture drawn under other fonts is forgotten. With none found in this run, those put
+    // in it are the only ones used, and they are drawn under the fonts as they are now.
+    Remembering().Forget(unchecked ? TPictureCache::Which::All : TPictureCache::Which::Unused);
     Remembering().SetChecked(*fontsNow_);
-    if (unchecked) return false;
-    for (auto it = drawn_.cbegin(); it != drawn_.cend(); ++it)
-        Remembering().Put(it.key(), *it);
-    return true;
+    return !unchecked;
 }
 
 void TRememberedCaptions::Save() {
@@ -165,8 +163,7 @@ QByteArray TRememberedCaptions::FontsStamp() {
         AddFiles(stamp, dir);
     for (const QString& file :
          {qEnvironmentVariable("FONTCONFIG_FILE"), home + QStringLiteral("/.fonts.conf")})
-        if (!file.isEmpty())
-            stamp += QFile::encodeName(file) + ' ' + TPictureCache::FileStamp(file) + '\n';
+        if (!file.isEmpty()) AddFile(stamp, file);
     // The font folders, every folder in them, and the caches fc-cache writes.
     QStringList folders{QStringLiteral("/usr/share/fonts"),
                         QStringLiteral("/usr/local/share/fonts"),
@@ -185,10 +182,10 @@ QByteArray TRememberedCaptions::FontsStamp() {
          {QStringLiteral("/var/cache/fontconfig"),
           QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
               QStringLiteral("/fontconfig")})
-        stamp += QFile::encodeName(dir) + ' ' + TPictureCache::FileStamp(dir) + '\n';
+        AddFile(stamp, dir);
     // The libraries that draw the text, as they are on disk: an update may draw it otherwise.
     for (const QByteArray& library : TextLibraries())
-        stamp += library + ' ' + TPictureCache::FileStamp(QFile::decodeName(library)) + '\n';
+        AddFile(stamp, QFile::decodeName(library));
     return stamp + XftResources();
 }
 

@@ -5,7 +5,6 @@
 #include "shell/picturecache.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QImage>
 #include <QString>
 
@@ -42,7 +41,6 @@ class TRememberedCaptions {
 
     QString cacheFile_;
     std::unique_ptr<TPictureCache> remembered_;
-    QHash<QByteArray, QImage> drawn_;     // the pictures put in this run
     std::optional<QByteArray> fontsNow_;  // FontsStamp, once Current needed it
     bool unchecked_ = false;              // Find gave pictures Current did not check
 };

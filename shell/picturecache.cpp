@@ -73,12 +73,12 @@ void TPictureCache::Put(const QByteArray& key, const QImage& image) {
     changed_ = true;
 }
 
-void TPictureCache::Clear() {
+void TPictureCache::Forget(Which which) {
     Load();
-    if (images_.isEmpty()) return;
-    images_.clear();
-    used_.clear();
-    changed_ = true;
+    const qsizetype before = images_.size();
+    if (which == Which::All) used_.clear();
+    images_.removeIf([this](const auto& entry) { return !used_.contains(entry.key()); });
+    if (images_.size() != before) changed_ = true;
 }
 
 const QByteArray& TPictureCache::Checked() {

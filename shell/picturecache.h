@@ -30,8 +30,9 @@ class TPictureCache {
     // holds everything the picture depends on.
     std::optional<QImage> Find(const QByteArray& key);
     void Put(const QByteArray& key, const QImage& image);
-    // Forgets every picture.
-    void Clear();
+    // Forgets every picture, or those neither found nor put in this run.
+    enum class Which { All, Unused };
+    void Forget(Which which);
 
     // A second stamp, kept with the images: the state of what they were drawn from that is too
     // costly to check before they are used (the icon folders, the fonts). Empty when none was
