@@ -10,7 +10,7 @@
 #include "res/pictures.h"
 #include "settings/settingsstore.h"
 #include "shell/desktopshell.h"
-#include "shell/display.h"
+#include "shell/x11/display.h"
 
 #include <fcntl.h>
 #include <signal.h>

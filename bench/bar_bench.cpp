@@ -5,7 +5,7 @@
 #include "settings/inidocument.h"
 #include "settings/launchlist.h"
 #include "shell/fakeshell.h"
-#include "shell/fileicons.h"
+#include "shell/icons/fileicons.h"
 
 #include <benchmark/benchmark.h>
 #include <QApplication>

@@ -1,8 +1,6 @@
 // TLabel painting.
 #include "kit/label.h"
 
-#include "kit/caption.h"
-
 #include <QPainter>
 
 namespace kit {
@@ -14,7 +12,7 @@ void TLabel::paintEvent(QPaintEvent*) {
     if (!Transparent) p.fillRect(rect(), Color);
     p.setFont(font());
     p.setPen(FontColor);
-    DrawCaption(p, rect(), static_cast<int>(Alignment) | Qt::TextSingleLine, Caption);
+    p.drawText(rect(), static_cast<int>(Alignment) | Qt::TextSingleLine, Caption);
 }
 
 }  // namespace kit

@@ -1,8 +1,6 @@
 // TPanel painting.
 #include "kit/panel.h"
 
-#include "kit/caption.h"
-
 #include <QPainter>
 
 namespace kit {
@@ -24,7 +22,7 @@ void TPanel::paintEvent(QPaintEvent*) {
     if (!Caption.isEmpty()) {
         p.setFont(font());
         p.setPen(palette().color(QPalette::WindowText));
-        DrawCaption(p, r, Qt::AlignCenter | Qt::TextSingleLine, Caption);
+        p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, Caption);
     }
 }
 

@@ -1,7 +1,6 @@
 // TF_main: layout, bar build, title strip behaviour.
 #include "main/main.h"
 
-#include "kit/caption.h"
 #include "kit/classicstyle.h"
 #include "kit/guard.h"
 #include "kit/messagebox.h"
@@ -85,11 +84,6 @@ TF_main::TF_main(const std::string& settingsPath, shell::TShell& desktop)
     setFixedSize(kDesignWidth, kExpandedHeight);
     kit::SetMessageOwner(this);
     kit::ReturnFocusAfterModals(this);
-    // Captions drawn at an earlier start are drawn from their pictures: the first paint loads no
-    // font. AfterFirstPaint checks them.
-    kit::SetCaptionMemory(
-        {[this](const QByteArray& key) { return shell_.RememberedCaption(key); },
-         [this](const QByteArray& key, const QImage& p) { shell_.RememberCaption(key, p); }});
     CreateControls();
     CreateMenu();
     shell_.OnTrayPress = [this](Qt::MouseButton b, QPoint cursor) {
@@ -109,7 +103,6 @@ TF_main::TF_main(const std::string& settingsPath, shell::TShell& desktop)
 TF_main::~TF_main() {
     kit::Guard([this] { FormDestroy(); });
     shell_.OnTrayPress = nullptr;
-    kit::SetCaptionMemory({});
 }
 
 int TF_main::BarWidth(int count) {
@@ -350,7 +343,6 @@ void TF_main::AfterFirstPaint() {
     LoadMenuPictures();  // the tray may export the menu, pictures included
     AddTrayIcon();
     CheckIcons();
-    if (!shell_.RememberedCaptionsCurrent()) kit::RedrawCaptions();
     shell_.PrepareOpen();
 }
 

@@ -1,12 +1,12 @@
 // TDesktopShell: each service delegates to its own piece of shell/.
 #include "shell/desktopshell.h"
 
-#include "shell/autostart.h"
-#include "shell/opener.h"
-#include "shell/pickers.h"
-#include "shell/startupnotify.h"
-#include "shell/trayicon.h"
-#include "shell/x11windowhints.h"
+#include "shell/autostart/autostart.h"
+#include "shell/dialogs/pickers.h"
+#include "shell/launch/opener.h"
+#include "shell/launch/startupnotify.h"
+#include "shell/tray/trayicon.h"
+#include "shell/x11/x11windowhints.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>
@@ -16,15 +16,10 @@ namespace shell {
 
 TDesktopShell::TDesktopShell()
     : icons_(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-             QStringLiteral("/hopscoot/icons")),
-      captions_(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-                QStringLiteral("/hopscoot/captions")) {
+             QStringLiteral("/hopscoot/icons")) {
     saveIcons_.setSingleShot(true);
     saveIcons_.setInterval(500);
-    QObject::connect(&saveIcons_, &QTimer::timeout, [this] {
-        icons_.SaveRemembered();
-        captions_.Save();
-    });
+    QObject::connect(&saveIcons_, &QTimer::timeout, [this] { icons_.SaveRemembered(); });
     // What the bar launches gets a startup ID only when it asks for one, and then its own: never
     // the one the bar itself was started with.
     qunsetenv("DESKTOP_STARTUP_ID");
@@ -35,7 +30,6 @@ TDesktopShell::TDesktopShell()
 TDesktopShell::~TDesktopShell() {
     TrayRemove();
     icons_.SaveRemembered();
-    captions_.Save();
 }
 
 QImage TDesktopShell::SmallIcon(const QString& path, qreal ratio) {
@@ -45,20 +39,6 @@ QImage TDesktopShell::SmallIcon(const QString& path, qreal ratio) {
 
 std::optional<QImage> TDesktopShell::RememberedIcon(const QString& path, qreal ratio) {
     return icons_.Remembered(path, ratio);
-}
-
-std::optional<QImage> TDesktopShell::RememberedCaption(const QByteArray& key) {
-    return captions_.Find(key);
-}
-
-void TDesktopShell::RememberCaption(const QByteArray& key, const QImage& picture) {
-    saveIcons_.start();
-    captions_.Put(key, picture);
-}
-
-bool TDesktopShell::RememberedCaptionsCurrent() {
-    saveIcons_.start();  // the fonts as they are now are kept with the captions
-    return captions_.Current();
 }
 
 bool TDesktopShell::Open(const QString& path) { return TOpener::Open(path); }

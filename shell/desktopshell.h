@@ -4,8 +4,7 @@
 // dialogs; the XDG autostart folder; the tray icon (XEmbed or StatusNotifierItem); X11 hints.
 #pragma once
 
-#include "shell/captions.h"
-#include "shell/fileicons.h"
+#include "shell/icons/fileicons.h"
 #include "shell/shell.h"
 
 #include <QPointer>
@@ -24,9 +23,6 @@ class TDesktopShell : public TShell {
     QImage SmallIcon(const QString& path, qreal ratio) override;
     std::optional<QImage> RememberedIcon(const QString& path, qreal ratio) override;
     bool RememberedIconsCurrent() override { return icons_.RememberedCurrent(); }
-    std::optional<QImage> RememberedCaption(const QByteArray& key) override;
-    void RememberCaption(const QByteArray& key, const QImage& picture) override;
-    bool RememberedCaptionsCurrent() override;
     bool Open(const QString& path) override;
     void PrepareOpen() override;
     bool PickFile(QWidget* owner, QString& path) override;
@@ -40,8 +36,7 @@ class TDesktopShell : public TShell {
 
   private:
     TFileIcons icons_;
-    TRememberedCaptions captions_;
-    QTimer saveIcons_;  // keeps icons and captions for the next start, once drawing has settled
+    QTimer saveIcons_;              // keeps the icons for the next start, once drawing has settled
     QPointer<TFilePicker> picker_;  // made at the first pick, owned by that pick's owner
     TTrayIcon* tray_ = nullptr;
 };

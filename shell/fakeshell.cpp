@@ -37,17 +37,6 @@ std::optional<QImage> TFakeShell::RememberedIcon(const QString& path, qreal rati
     return Square(rememberedColours.value(path), ratio);
 }
 
-std::optional<QImage> TFakeShell::RememberedCaption(const QByteArray& key) {
-    auto it = rememberedCaptions.constFind(key);
-    if (it == rememberedCaptions.constEnd()) return std::nullopt;
-    return *it;
-}
-
-bool TFakeShell::RememberedCaptionsCurrent() {
-    if (!captionsCurrent) rememberedCaptions.clear();
-    return captionsCurrent;
-}
-
 bool TFakeShell::Open(const QString& path) {
     opened << path;
     return openResult;

@@ -24,11 +24,6 @@ class TFakeShell : public TShell {
     bool rememberedCurrent = false;
     int smallIconCalls = 0;
 
-    // Captions' pictures "remembered from an earlier start" and those kept in this run, by key;
-    // whether the remembered ones are still current (when not, they are forgotten).
-    QHash<QByteArray, QImage> rememberedCaptions, keptCaptions;
-    bool captionsCurrent = true;
-
     // Every path Open was called with; Open answers `openResult`.
     QStringList opened;
     bool openResult = true;
@@ -62,11 +57,6 @@ class TFakeShell : public TShell {
     QImage SmallIcon(const QString& path, qreal ratio) override;
     std::optional<QImage> RememberedIcon(const QString& path, qreal ratio) override;
     bool RememberedIconsCurrent() override { return rememberedCurrent; }
-    std::optional<QImage> RememberedCaption(const QByteArray& key) override;
-    void RememberCaption(const QByteArray& key, const QImage& picture) override {
-        keptCaptions.insert(key, picture);
-    }
-    bool RememberedCaptionsCurrent() override;
     bool Open(const QString& path) override;
     void PrepareOpen() override { ++prepareOpenCalls; }
     bool PickFile(QWidget* owner, QString& path) override;

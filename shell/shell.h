@@ -35,18 +35,6 @@ class TShell {
     // RememberedIcon, but looks no icon up; when false, the caller looks each up again.
     virtual bool RememberedIconsCurrent() = 0;
 
-    // A caption's picture drawn under `key` (which holds all the program's part in it) at an
-    // earlier start, where that start found the fonts unchanged since it was drawn: cheap, for a
-    // first paint that need not load a font. It may still be stale, so the caller checks it with
-    // RememberedCaptionsCurrent once the window is up. std::nullopt when there is none.
-    virtual std::optional<QImage> RememberedCaption(const QByteArray& key) = 0;
-    // Keeps a caption's picture drawn in this run for the next start.
-    virtual void RememberCaption(const QByteArray& key, const QImage& picture) = 0;
-    // Whether the captions RememberedCaption gave are still what drawing them would give: the
-    // fonts are unchanged. Slower than RememberedCaption, but opens no font; when false, every
-    // remembered caption is forgotten and the caller draws them again.
-    virtual bool RememberedCaptionsCurrent() = 0;
-
     // Opens `path` as a double click in the file manager would. Never goes through a shell.
     // Returns false when nothing could be started (the bar shows no message for that).
     virtual bool Open(const QString& path) = 0;

@@ -310,36 +310,6 @@ class BarInputTest(DesktopTestCase):
         win = self.s.wait_window(bar)
         wait_for(lambda: centre(win) == "#0000FF", timeout=3, what="the icon checked")
 
-    def test_a_second_start_paints_its_captions_without_loading_a_font(self):
-        def image(win):
-            return self.s.x("import", "-window", str(win), "-depth", "8", "txt:-")
-
-        def fonts_open(pid):  # a font file or fontconfig's caches mapped
-            with open(f"/proc/{pid}/maps") as f:
-                return [line.split()[-1] for line in f
-                        if "/fonts/" in line or "/fontconfig/" in line]
-
-        exe = self.s.install(ini="[POSITION]\ntop=100\nleft=100\n")
-        bar = self.s.start(exe)
-        win = self.s.wait_window(bar)
-        captions = os.path.join(self.s.env["XDG_CACHE_HOME"], "hopscoot", "captions")
-        wait_for(lambda: os.path.exists(captions), what="the captions kept")
-        first = image(win)
-        self.assertTrue(fonts_open(bar.pid))  # the first start draws its captions as text
-        os.kill(bar.pid, signal.SIGTERM)
-        self.assertEqual(bar.wait(TIMEOUT), 0)
-
-        bar = self.s.start(exe)
-        win = self.s.wait_window(bar)
-        time.sleep(1)  # past the checks that follow the first paint
-        self.assertEqual(image(win), first)
-        self.assertEqual(fonts_open(bar.pid), [])
-        # Text the bar has not drawn before still comes: the menu loads the fonts it needs.
-        self.s.xdotool("mousemove", 100 + 30, 100 + 8)
-        self.s.xdotool("click", 3)
-        wait_for(lambda: fonts_open(bar.pid), what="the menu's text")
-        self.s.xdotool("key", "Escape")
-
     def test_a_double_click_collapses_and_expands(self):
         bar, win = self.start_at(100, 100)
         for height in (20, 53):

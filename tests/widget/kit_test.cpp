@@ -1,8 +1,6 @@
 // The widget kit on the offscreen platform: the error box and the guard, the plain message box,
-// the pictured menu items and the captions in pixels, and the borderless window's move without a
-// window manager.
+// the pictured menu items in pixels, and the borderless window's move without a window manager.
 #include "kit/bevel.h"
-#include "kit/caption.h"
 #include "kit/classicstyle.h"
 #include "kit/form.h"
 #include "kit/guard.h"
@@ -13,27 +11,12 @@
 
 #include <QDialogButtonBox>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
 #include <QtTest>
 
 using namespace widgettest;
 
 namespace {
-
-// A silver image of `size` logical pixels at `ratio` with a caption drawn in the box `r`, by
-// `draw`, in the window font of `pixels` (bold when asked) and black.
-template <typename Draw>
-QImage Captioned(QSize size, qreal ratio, int pixels, bool bold, Draw draw) {
-    QImage image(size * ratio, QImage::Format_RGB32);
-    image.setDevicePixelRatio(ratio);
-    image.fill(kit::kSilver);
-    QPainter p(&image);
-    p.setFont(kit::WindowFont(pixels, bold));
-    p.setPen(Qt::black);
-    draw(p);
-    return image;
-}
 
 // A form whose window move is started by the test.
 class MovableForm : public kit::TForm {
@@ -148,119 +131,6 @@ class KitTest : public QObject {
         QCOMPARE(At(img, o.x() + 1 + 8, o.y() + 1 + 8), QColor(Qt::white));
         QCOMPARE(At(img, o.x() + 1, o.y() + 16), kit::kSilver);
         menu.hide();
-    }
-
-    void captionsLookAsTextDrawnDirectly_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QRect>("box");
-        QTest::addColumn<int>("flags");
-        QTest::addColumn<int>("pixels");
-        QTest::addColumn<bool>("bold");
-        QTest::addColumn<qreal>("ratio");
-        const int centre = Qt::AlignCenter | Qt::TextSingleLine;
-        const int topLeft = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
-        QTest::newRow("title") << "Hopscoot" << QRect(90, 2, 60, 12) << centre << 12 << false
-                               << 1.0;
-        QTest::newRow("title, ratio 2")
-            << "Hopscoot" << QRect(90, 2, 60, 12) << centre << 12 << false << 2.0;
-        QTest::newRow("title, ratio 3")
-            << "Hopscoot" << QRect(7, 3, 61, 13) << centre << 12 << false << 3.0;
-        QTest::newRow("Japanese, bold")
-            << "閉じる 登録" << QRect(5, 5, 80, 14) << topLeft << 11 << true << 1.0;
-        QTest::newRow("wider than its box") << "A caption far too long for its box"
-                                            << QRect(20, 4, 40, 12) << centre << 12 << false << 1.0;
-        QTest::newRow("empty") << "" << QRect(0, 0, 30, 12) << centre << 12 << false << 1.0;
-    }
-
-    void captionsLookAsTextDrawnDirectly() {
-        QFETCH(QString, text);
-        QFETCH(QRect, box);
-        QFETCH(int, flags);
-        QFETCH(int, pixels);
-        QFETCH(bool, bold);
-        QFETCH(qreal, ratio);
-        const QSize size(160, 24);
-        const QImage direct = Captioned(size, ratio, pixels, bold,
-                                        [&](QPainter& p) { p.drawText(box, flags, text); });
-        QByteArray keptKey;
-        QImage kept;
-        kit::SetCaptionMemory({[](const QByteArray&) { return std::optional<QImage>(); },
-                               [&](const QByteArray& key, const QImage& picture) {
-                                   keptKey = key;
-                                   kept = picture;
-                               }});
-        const auto captioned = [&] {
-            return Captioned(size, ratio, pixels, bold,
-                             [&](QPainter& p) { kit::DrawCaption(p, box, flags, text); });
-        };
-        kit::RedrawCaptions();
-        QCOMPARE(captioned(), direct);
-        QVERIFY(!keptKey.isEmpty());
-        QCOMPARE(kept.isNull(), text.isEmpty());
-        // The picture kept is drawn as the text was, by a later run that draws no text.
-        kit::RedrawCaptions();
-        int found = 0;
-        kit::SetCaptionMemory({[&](const QByteArray& key) {
-                                   ++found;
-                                   return key == keptKey ? std::optional(kept) : std::nullopt;
-                               },
-                               [](const QByteArray&, const QImage&) { QFAIL("drawn again"); }});
-        QCOMPARE(captioned(), direct);
-        QCOMPARE(found, 1);
-        QCOMPARE(captioned(), direct);
-        QCOMPARE(found, 1);  // looked up once
-        kit::SetCaptionMemory({});
-    }
-
-    void aRememberedCaptionIsDrawnUntilTheCaptionsAreRedrawn() {
-        const QRect box(10, 2, 60, 12);
-        const int flags = Qt::AlignCenter | Qt::TextSingleLine;
-        const QString text = QStringLiteral("Hopscoot");
-        // What an earlier run kept under other fonts: a red bar.
-        QImage stale(20, 3, QImage::Format_ARGB32_Premultiplied);
-        stale.fill(Qt::red);
-        stale.setOffset(QPoint(4, 5));
-        bool remembered = true;
-        kit::SetCaptionMemory(
-            {[&](const QByteArray&) { return remembered ? std::optional(stale) : std::nullopt; },
-             [](const QByteArray&, const QImage&) {}});
-        kit::RedrawCaptions();
-        auto draw = [&] {
-            return Captioned(QSize(80, 16), 1, 12, false,
-                             [&](QPainter& p) { kit::DrawCaption(p, box, flags, text); });
-        };
-        const QImage before = draw();
-        QCOMPARE(At(before, box.x() + 4, box.y() + 5), QColor(Qt::red));
-        QCOMPARE(At(before, box.x() + 23, box.y() + 7), QColor(Qt::red));
-        QCOMPARE(At(before, box.x() + 24, box.y() + 7), kit::kSilver);
-        remembered = false;  // the fonts changed: the memory forgot it
-        kit::RedrawCaptions();
-        const QImage after = draw();
-        QCOMPARE(after, Captioned(QSize(80, 16), 1, 12, false,
-                                  [&](QPainter& p) { p.drawText(box, flags, text); }));
-        kit::SetCaptionMemory({});
-    }
-
-    void antialiasedTextIsDrawnDirectly() {
-        int asked = 0;
-        kit::SetCaptionMemory({[&](const QByteArray&) {
-                                   ++asked;
-                                   return std::optional<QImage>();
-                               },
-                               [&](const QByteArray&, const QImage&) { ++asked; }});
-        QImage image(40, 16, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter p(&image);
-        QFont smooth = kit::WindowFont(12);
-        smooth.setStyleStrategy(QFont::PreferAntialias);
-        p.setFont(smooth);
-        kit::DrawCaption(p, image.rect(), Qt::AlignCenter, QStringLiteral("Hop"));
-        p.end();
-        QCOMPARE(asked, 0);
-        QImage white(40, 16, QImage::Format_RGB32);
-        white.fill(Qt::white);
-        QVERIFY(image != white);  // drawn all the same
-        kit::SetCaptionMemory({});
     }
 
     void withoutAWindowManagerTheFormFollowsTheMouse() {

@@ -3,7 +3,6 @@
 // buttons, the bar menu, registration, deletion, the start-at-login toggle and the tray icon.
 #include "main/main.h"
 #include "kit/bevel.h"
-#include "kit/caption.h"
 #include "kit/classicstyle.h"
 #include "kit/guard.h"
 #include "settings/errors.h"
@@ -744,53 +743,6 @@ class MainTest : public QObject {
         QTRY_COMPARE(shell_.trayAdds, 1);  // the work after the first paint has run
         QCOMPARE(shell_.smallIconCalls, 0);
         QCOMPARE(QColor(bar->Buttons()[1]->Glyph().pixel(8, 8)), QColor(Qt::yellow));
-    }
-
-    void rememberedCaptionsPaintFirstAndAreCheckedAfter_data() {
-        QTest::addColumn<bool>("current");
-        QTest::newRow("fonts unchanged") << true;
-        QTest::newRow("fonts changed") << false;
-    }
-
-    void rememberedCaptionsPaintFirstAndAreCheckedAfter() {
-        QFETCH(bool, current);
-        kit::RedrawCaptions();  // as a new run: nothing drawn yet
-        QImage drawn;
-        {
-            auto bar = Bar(kThree);
-            bar->grab();  // the whole bar: every caption is drawn
-            drawn = bar->Label1->grab().toImage();
-        }
-        QVERIFY(!shell_.keptCaptions.isEmpty());  // kept for the next start
-        // The next start remembers them as red bars of the same size: that is what it paints.
-        for (auto it = shell_.keptCaptions.cbegin(); it != shell_.keptCaptions.cend(); ++it) {
-            QImage red = *it;
-            if (!red.isNull()) red.fill(Qt::red);
-            shell_.rememberedCaptions.insert(it.key(), red);
-        }
-        shell_.keptCaptions.clear();
-        shell_.captionsCurrent = current;
-        kit::RedrawCaptions();
-        auto bar = Bar(kThree);
-        auto redIn = [&] {
-            const QImage img = bar->Label1->grab().toImage();
-            for (int y = 0; y < img.height(); ++y)
-                for (int x = 0; x < img.width(); ++x)
-                    if (At(img, x, y) == QColor(Qt::red)) return true;
-            return false;
-        };
-        QVERIFY(redIn());
-        QVERIFY(shell_.keptCaptions.isEmpty());  // no text was drawn
-        bar->show();
-        QVERIFY(QTest::qWaitForWindowExposed(bar.get()));
-        QTRY_COMPARE(shell_.trayAdds, 1);  // the work after the first paint has run
-        if (current) {
-            QVERIFY(redIn());
-            QVERIFY(shell_.keptCaptions.isEmpty());
-        } else {
-            QTRY_COMPARE(bar->Label1->grab().toImage(), drawn);  // drawn again, as text
-            QVERIFY(!shell_.keptCaptions.isEmpty());
-        }
     }
 
     void theTrayIcon() {

@@ -1,16 +1,14 @@
 // The freedesktop services on the offscreen platform: the start-at-login entry (where it goes,
 // what it holds, refused writes) and icons for paths.
-#include "shell/autostart.h"
-#include "shell/captions.h"
-#include "shell/desktopentry.h"
-#include "shell/execline.h"
-#include "shell/fileicons.h"
-#include "shell/mimeapps.h"
-#include "shell/opener.h"
-#include "shell/pickers.h"
-#include "shell/picturecache.h"
-#include "shell/startupnotify.h"
-#include "shell/systemdscope.h"
+#include "shell/autostart/autostart.h"
+#include "shell/dialogs/pickers.h"
+#include "shell/icons/fileicons.h"
+#include "shell/icons/picturecache.h"
+#include "shell/launch/execline.h"
+#include "shell/launch/opener.h"
+#include "shell/launch/startupnotify.h"
+#include "shell/launch/systemdscope.h"
+#include "shell/target.h"
 
 #include <QApplication>
 #include <QDir>
@@ -311,7 +309,7 @@ class ShellTest : public QObject {
         f.write(content);
         f.close();
         QVERIFY(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode)) == 0);
-        QCOMPARE(shell::TOpener::IsProgram(path), runs);
+        QCOMPARE(shell::IsProgram(path), runs);
     }
 
     // Nothing here opens a FIFO for reading: each call returns at once (a blocked read would
@@ -319,7 +317,7 @@ class ShellTest : public QObject {
     void aFifoIsNeitherReadNorRun() {
         const QString fifo = dir_.filePath(QStringLiteral("pipe.desktop"));
         QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0777) == 0);
-        QVERIFY(!shell::TOpener::IsProgram(fifo));
+        QVERIFY(!shell::IsProgram(fifo));
         shell::TFileIcons icons;
         QVERIFY(!shell::TFileIcons::IconNames(fifo).isEmpty());  // its MIME type's, unread
         (void)icons.SmallIcon(fifo);
@@ -432,22 +430,28 @@ class ShellTest : public QObject {
         QTest::newRow("file, blanks between")
             << "  viewer\t--new  %f " << QStringList{"viewer", "--new", "/d/a b.txt"};
         QTest::newRow("list codes") << "x %F" << QStringList{"x", "/d/a b.txt"};
-        QTest::newRow("double quotes") << "\"/opt/my app/run\" \"a \\\"b\\\" \\`c\\` \\$d \\\\e\""
-                                       << QStringList{"/opt/my app/run", "a \"b\" `c` $d \\e"};
+        QTest::newRow("double quotes")
+            << "\"/opt/my app/run\" \"a \\\"b\\\" \\`c\\` \\$d \\\\e\" %f"
+            << QStringList{"/opt/my app/run", "a \"b\" `c` $d \\e", "/d/a b.txt"};
         QTest::newRow("single quotes, backslash")
-            << "sh -c 'echo $HOME; exit' a\\ b"
-            << QStringList{"sh", "-c", "echo $HOME; exit", "a b"};
+            << "sh -c 'echo $HOME; exit' a\\ b %f"
+            << QStringList{"sh", "-c", "echo $HOME; exit", "a b", "/d/a b.txt"};
         QTest::newRow("quoted code expands")
             << "x \"--file=%f\"" << QStringList{"x", "--file=/d/a b.txt"};
-        QTest::newRow("inline codes")
-            << "x --name=%c --entry=%k 100%%"
-            << QStringList{"x", "--name=My \"App\"", "--entry=/e.desktop", "100%"};
-        QTest::newRow("icon") << "x %i" << QStringList{"x", "--icon", "accessories"};
+        QTest::newRow("inline codes") << "x --name=%c --entry=%k 100%% %u"
+                                      << QStringList{"x", "--name=My \"App\"", "--entry=/e.desktop",
+                                                     "100%", "file:///d/a%20b.txt"};
+        QTest::newRow("icon") << "x %i %U"
+                              << QStringList{"x", "--icon", "accessories", "file:///d/a%20b.txt"};
         QTest::newRow("deprecated and unknown dropped")
-            << "x %d%D%n%N%v%m%z y" << QStringList{"x", "", "y"};
+            << "x %d%D%n%N%v%m%z y %F" << QStringList{"x", "", "y", "/d/a b.txt"};
         QTest::newRow("shell characters stay")
-            << "x ; rm -rf ~ $(id) `id` | y"
-            << QStringList{"x", ";", "rm", "-rf", "~", "$(id)", "`id`", "|", "y"};
+            << "x ; rm -rf ~ $(id) `id` | y %f"
+            << QStringList{"x", ";", "rm", "-rf", "~", "$(id)", "`id`", "|", "y", "/d/a b.txt"};
+        QTest::newRow("no file code: the file comes last")
+            << "x --new" << QStringList{"x", "--new", "/d/a b.txt"};
+        QTest::newRow("a code inside an argument takes the file")
+            << "x --open=%u" << QStringList{"x", "--open=file:///d/a%20b.txt"};
         QTest::newRow("quote left open") << "x \"abc" << none;
         QTest::newRow("single quote left open") << "x 'abc" << none;
         QTest::newRow("trailing backslash") << "x \\" << none;
@@ -515,168 +519,30 @@ class ShellTest : public QObject {
         QCOMPARE(joined.mid(length), QByteArray(joined.size() - length, '\0'));
     }
 
-    void desktopEntriesReadAsTheSpecificationSays() {
+    void desktopEntryIconsAsGLibReadsThem() {
         QTemporaryDir d;
         auto entry = [&](const QString& name, const QByteArray& text) {
             WriteFile(d.filePath(name), text);
             return d.filePath(name);
         };
-        const qputenvScope language("LANGUAGE", "");
-        const qputenvScope all("LC_ALL", "ja_JP.UTF-8@tradition");
-        const std::optional<shell::TDesktopEntry> e = shell::TDesktopEntry::Read(entry(
-            "a.desktop",
-            "# comment\n[Other Group]\nName=Not this\n[Desktop Entry]\nType = Application\n"
-            "Name=Editor\nName[ja]=エディタ\nName[de]=Bearbeiter\n"
-            "Exec=true\\s\"a\\\\\\\\b\" "
-            "%f\nIcon=accessories-text-editor\nPath=/tmp\nTerminal=true\n"
-            "StartupNotify=1\nMimeType=text/plain;image/png;\n[Desktop Action new]\nExec=false\n"));
-        QVERIFY(e);
-        QCOMPARE(e->name, QStringLiteral("エディタ"));
-        QCOMPARE(e->exec, QStringLiteral("true \"a\\\\b\" %f"));  // escapes undone
-        QCOMPARE(e->path, QStringLiteral("/tmp"));
-        QCOMPARE(e->mimeTypes, (QStringList{"text/plain", "image/png"}));
-        QVERIFY(e->terminal && e->startupNotify && !e->hidden && !e->dbusActivatable);
-        QVERIFY(e->Launchable());
-        {
-            const qputenvScope c("LC_ALL", "C.UTF-8");  // no translation in the C locale
-            QCOMPARE(shell::TDesktopEntry::Read(d.filePath("a.desktop"))->name,
-                     QStringLiteral("Editor"));
-        }
-
-        QVERIFY(!shell::TDesktopEntry::Read(entry("none.desktop", "[Desktop Action x]\n")));
-        QVERIFY(!shell::TDesktopEntry::Read(d.filePath("missing.desktop")));
-        QVERIFY(::mkfifo(QFile::encodeName(d.filePath("fifo.desktop")), 0600) == 0);
-        QVERIFY(!shell::TDesktopEntry::Read(d.filePath("fifo.desktop")));  // and never blocks
-
         struct Row {
             const char* what;
-            QByteArray keys;
-            bool launchable;
+            QByteArray text;
+            const char* icon;
         } rows[] = {
-            {"a program in PATH", "Type=Application\nExec=true\n", true},
-            {"a program by path", "Type=Application\nExec=/bin/true --x\n", true},
-            {"a link", "Type=Link\nURL=https://example.org/\n", false},
-            {"hidden", "Type=Application\nExec=true\nHidden=true\n", false},
-            {"no command", "Type=Application\n", false},
-            {"started over D-Bus", "Type=Application\nDBusActivatable=true\n", true},
-            {"its program missing", "Type=Application\nExec=no-such-program-here %f\n", false},
-            {"its TryExec missing", "Type=Application\nExec=true\nTryExec=/no/such\n", false},
-            {"a malformed command", "Type=Application\nExec=\"true\n", false},
+            {"an application", "# c\n[Desktop Entry]\nType=Application\nIcon=a b\\s\n", "a b "},
+            {"a link", "[Desktop Entry]\nType=Link\nURL=https://example.org/\nIcon=/p.png\n",
+             "/p.png"},
+            {"another group first", "[Other]\nIcon=x\n[Desktop Entry]\nIcon=y\n", ""},
+            {"no icon", "[Desktop Entry]\nType=Application\n", ""},
+            {"not a key file", "Icon=x\n", ""},
         };
-        for (const Row& r : rows) {
-            const auto read = shell::TDesktopEntry::Read(
-                entry(QStringLiteral("row.desktop"), "[Desktop Entry]\n" + r.keys));
-            QVERIFY2(read && read->Launchable() == r.launchable, r.what);
-        }
-    }
-
-    void theDefaultApplicationForATypeFollowsTheAssociationRules_data() {
-        QTest::addColumn<QStringList>("types");
-        QTest::addColumn<QString>("userList");     // $XDG_CONFIG_HOME/mimeapps.list
-        QTest::addColumn<QString>("systemList");   // $XDG_DATA_DIRS/applications/mimeapps.list
-        QTest::addColumn<QString>("desktopList");  // $XDG_CONFIG_HOME/test-mimeapps.list
-        QTest::addColumn<QString>("expected");     // desktop file ID, or empty: none
-        const QStringList text{"text/plain"};
-        const QString def = QStringLiteral("[Default Applications]\n");
-        QTest::newRow("the user's default") << text << def + "text/plain=sys-editor.desktop\n"
-                                            << ""
-                                            << ""
-                                            << "sys-editor.desktop";
-        QTest::newRow("defaults not installed are passed over")
-            << text << def + "text/plain=gone.desktop;hidden.desktop;sys-editor.desktop;\n"
-            << ""
-            << ""
-            << "sys-editor.desktop";
-        QTest::newRow("no default: the user's own applications first") << text << ""
-                                                                       << ""
-                                                                       << ""
-                                                                       << "user-editor.desktop";
-        QTest::newRow("a removed association")
-            << text << "[Removed Associations]\ntext/plain=user-editor.desktop\n"
-            << ""
-            << ""
-            << "sys-editor.desktop";
-        QTest::newRow("an added association, its file in a subfolder")
-            << text << "[Added Associations]\ntext/plain=org-example-viewer.desktop\n"
-            << ""
-            << ""
-            << "org-example-viewer.desktop";
-        QTest::newRow("the desktop's own list first")
-            << text << def + "text/plain=sys-editor.desktop\n"
-            << "" << def + "text/plain=org-example-viewer.desktop\n"
-            << "org-example-viewer.desktop";
-        QTest::newRow("the distribution's default before associations")
-            << text << "" << def + "text/plain=org-example-viewer.desktop\n"
-            << ""
-            << "org-example-viewer.desktop";
-        QTest::newRow("a specific type's application before a parent type's default")
-            << QStringList{"text/x-csrc", "text/plain"} << def + "text/plain=user-editor.desktop\n"
-            << ""
-            << ""
-            << "sys-editor.desktop";
-        QTest::newRow("a parent type's default") << QStringList{"text/x-unknown", "text/plain"}
-                                                 << def + "text/plain=sys-editor.desktop\n"
-                                                 << ""
-                                                 << ""
-                                                 << "sys-editor.desktop";
-        QTest::newRow("an application that lists the type by another name")
-            << QStringList{"application/pdf"} << ""
-            << ""
-            << ""
-            << "alias-viewer.desktop";
-        QTest::newRow("a default set for another name of the type")
-            << QStringList{"application/pdf"} << def + "application/x-pdf=sys-editor.desktop\n"
-            << ""
-            << ""
-            << "sys-editor.desktop";
-        QTest::newRow("nothing for the type") << QStringList{"application/x-nothing"} << ""
-                                              << ""
-                                              << ""
-                                              << "";
-    }
-
-    void theDefaultApplicationForATypeFollowsTheAssociationRules() {
-        QFETCH(QStringList, types);
-        QFETCH(QString, userList);
-        QFETCH(QString, systemList);
-        QFETCH(QString, desktopList);
-        QFETCH(QString, expected);
-        QTemporaryDir d;
-        auto write = [&](const QString& name, const QString& text) {
-            QVERIFY(WriteFile(d.filePath(name), text.toUtf8()));
-        };
-        const QString app = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\n%2\n");
-        // The user's folder has no mimeinfo.cache: its entries' own MimeType keys count.
-        write("home/applications/user-editor.desktop",
-              app.arg("User", "Exec=true %f\nMimeType=text/plain;"));
-        write("home/applications/alias-viewer.desktop",
-              app.arg("Alias", "Exec=true %f\nMimeType=image/pdf;"));
-        write("system/applications/sys-editor.desktop",
-              app.arg("System", "Exec=true %f\nMimeType=text/plain;text/x-csrc;"));
-        write("system/applications/org/example-viewer.desktop",
-              app.arg("Viewer", "Exec=true %f\nMimeType=image/png;"));
-        write("system/applications/gone.desktop",
-              app.arg("Gone", "Exec=/no/such/program %f\nMimeType=text/plain;"));
-        write("system/applications/hidden.desktop",
-              app.arg("Hidden", "Exec=true\nHidden=true\nMimeType=text/plain;"));
-        write("system/applications/mimeinfo.cache",
-              "[MIME Cache]\ntext/plain=gone.desktop;sys-editor.desktop;\n"
-              "text/x-csrc=sys-editor.desktop;\nimage/png=org-example-viewer.desktop;\n");
-        if (!userList.isEmpty()) write("config/mimeapps.list", userList);
-        if (!systemList.isEmpty()) write("system/applications/mimeapps.list", systemList);
-        if (!desktopList.isEmpty()) write("config/test-mimeapps.list", desktopList);
-        const qputenvScope config("XDG_CONFIG_HOME", d.filePath("config").toUtf8());
-        const qputenvScope configDirs("XDG_CONFIG_DIRS", d.filePath("etc").toUtf8());
-        const qputenvScope data("XDG_DATA_HOME", d.filePath("home").toUtf8());
-        const qputenvScope dataDirs("XDG_DATA_DIRS", d.filePath("system").toUtf8());
-        const qputenvScope desktop("XDG_CURRENT_DESKTOP", "Other:Test");
-        const std::optional<shell::TApplication> found = shell::DefaultApplication(types);
-        QCOMPARE(found ? found->id : QString(), expected);
-        if (found) {
-            QString id = found->file.section(QStringLiteral("/applications/"), -1);
-            QCOMPARE(id.replace(QLatin1Char('/'), QLatin1Char('-')), expected);
-            QVERIFY(found->entry.Launchable());
-        }
+        for (const Row& r : rows)
+            QCOMPARE(shell::DesktopEntryIcon(entry(QStringLiteral("row.desktop"), r.text)),
+                     QString::fromUtf8(r.icon));
+        QVERIFY(shell::DesktopEntryIcon(d.filePath("missing.desktop")).isEmpty());
+        QVERIFY(::mkfifo(QFile::encodeName(d.filePath("fifo.desktop")), 0600) == 0);
+        QVERIFY(shell::DesktopEntryIcon(d.filePath("fifo.desktop")).isEmpty());  // never blocks
     }
 
     void iconCacheKeepsIconsUntilTheTargetOrTheDesktopChanges() {
@@ -730,87 +596,6 @@ class ShellTest : public QObject {
             cache.Save();
             QVERIFY(shell::TPictureCache(file, "desktop 1").Find(target, 2));
         }
-    }
-
-    void rememberedCaptionsAreCheckedAgainstTheFonts() {
-        QTemporaryDir d;
-        const QString file = d.filePath(QStringLiteral("cache/captions"));
-        const QString fonts = dir_.filePath(QStringLiteral("data/fonts"));
-        QVERIFY(QDir().mkpath(fonts));
-        auto picture = [](QRgb colour) {
-            QImage image(40, 9, QImage::Format_ARGB32_Premultiplied);
-            image.fill(colour);
-            image.setOffset(QPoint(3, 2));
-            return image;
-        };
-        const QImage first = picture(qRgb(0, 0, 0)), redrawn = picture(qRgb(0, 0, 128));
-        {  // The first start draws its captions; they are kept once the fonts are stamped.
-            shell::TRememberedCaptions captions(file);
-            QVERIFY(!captions.Find("title"));
-            captions.Put("title", first);
-            QVERIFY(captions.Current());
-            captions.Save();
-        }
-        {
-            shell::TRememberedCaptions captions(file);
-            const std::optional<QImage> found = captions.Find("title");
-            QVERIFY(found);
-            QCOMPARE(*found, first);
-            QCOMPARE(found->offset(), QPoint(3, 2));
-            QVERIFY(!captions.Find("other"));
-            QVERIFY(captions.Current());
-            captions.Save();
-        }
-        QVERIFY(WriteFile(fonts + QStringLiteral("/new.ttf"), "a font"));  // a font is installed
-        {
-            shell::TRememberedCaptions captions(file);
-            QVERIFY(captions.Find("title"));   // cheap: the fonts are not looked at yet
-            QVERIFY(!captions.Current());      // so the caller draws it again
-            QVERIFY(!captions.Find("title"));  // and it is forgotten meanwhile
-            captions.Put("title", redrawn);
-            QVERIFY(captions.Current());
-            captions.Save();
-        }
-        {
-            shell::TRememberedCaptions captions(file);
-            QCOMPARE(captions.Find("title").value_or(QImage()), redrawn);
-            QVERIFY(captions.Current());
-        }
-        // A start that ends before it looked at the fonts keeps what it drew unchecked: unused.
-        QVERIFY(WriteFile(fonts + QStringLiteral("/newer.ttf"), "another font"));
-        {
-            shell::TRememberedCaptions captions(file);
-            captions.Put("title", first);
-            captions.Save();
-        }
-        QVERIFY(!shell::TRememberedCaptions(file).Find("title"));
-    }
-
-    void theFontsStampFollowsWhatFontsDependOn() {
-        const QString fonts = dir_.filePath(QStringLiteral("data/fonts"));
-        QByteArray last = shell::TRememberedCaptions::FontsStamp();
-        QCOMPARE(shell::TRememberedCaptions::FontsStamp(), last);
-        for (const char* library : {"/libQt6Gui.so", "/libfreetype.so", "/libharfbuzz.so"})
-            QVERIFY2(last.contains(library), library);  // an update of one draws text otherwise
-        auto changed = [&last] {
-            const QByteArray now = shell::TRememberedCaptions::FontsStamp();
-            return std::exchange(last, now) != now;
-        };
-        QVERIFY(QDir().mkpath(fonts + QStringLiteral("/truetype/family")));  // a font folder
-        QVERIFY(changed());
-        QVERIFY(WriteFile(fonts + QStringLiteral("/truetype/family/a.ttf"), "a"));  // deep in it
-        QVERIFY(changed());
-        QVERIFY(WriteFile(config() + QStringLiteral("/fontconfig/fonts.conf"), "<fontconfig/>"));
-        QVERIFY(changed());  // the user's configuration
-        QVERIFY(WriteFile(config() + QStringLiteral("/fontconfig/fonts.conf"),
-                          "<fontconfig><match/></fontconfig>"));
-        QVERIFY(changed());
-        {
-            const qputenvScope language("LANG", "ja_JP.UTF-8");
-            QVERIFY(changed());
-        }
-        QVERIFY(changed());
-        QVERIFY(!changed());
     }
 
     void theDesktopStampFollowsTheThemesItDependsOn() {

@@ -1,5 +1,5 @@
 // TAutostart: the autostart desktop entry.
-#include "shell/autostart.h"
+#include "shell/autostart/autostart.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,5 @@
 // TPictureCache: pictures drawn at one start, kept on disk for the next: the small icons, so that
-// the bar's first paint needs no icon-theme lookup, MIME database or image decoder, and the
-// captions, so that it needs no font.
+// the bar's first paint needs no icon-theme lookup, MIME database or image decoder.
 #pragma once
 
 #include <QByteArray>
@@ -30,12 +29,9 @@ class TPictureCache {
     // holds everything the picture depends on.
     std::optional<QImage> Find(const QByteArray& key);
     void Put(const QByteArray& key, const QImage& image);
-    // Forgets every picture, or those neither found nor put in this run.
-    enum class Which { All, Unused };
-    void Forget(Which which);
 
     // A second stamp, kept with the images: the state of what they were drawn from that is too
-    // costly to check before they are used (the icon folders, the fonts). Empty when none was
+    // costly to check before they are used (the icon folders). Empty when none was
     // set.
     const QByteArray& Checked();
     void SetChecked(const QByteArray& checked);

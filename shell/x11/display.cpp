@@ -1,5 +1,5 @@
 // Display probes: an X connection, and a connect to the Wayland compositor's socket.
-#include "shell/display.h"
+#include "shell/x11/display.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>

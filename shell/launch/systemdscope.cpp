@@ -1,5 +1,5 @@
 // StartTransientUnit over QtDBus.
-#include "shell/systemdscope.h"
+#include "shell/launch/systemdscope.h"
 
 #include "shell/sessionbus.h"
 

@@ -1,5 +1,5 @@
 // The file and folder pickers.
-#include "shell/pickers.h"
+#include "shell/dialogs/pickers.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // The cache file: a header with the two stamps, then each entry's key, size, ratio, offset and raw
 // premultiplied ARGB pixels. Anything unexpected in it (a torn or foreign file) makes the whole
 // file ignored.
-#include "shell/picturecache.h"
+#include "shell/icons/picturecache.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,14 +71,6 @@ void TPictureCache::Put(const QByteArray& key, const QImage& image) {
         return;
     images_.insert(key, image);
     changed_ = true;
-}
-
-void TPictureCache::Forget(Which which) {
-    Load();
-    const qsizetype before = images_.size();
-    if (which == Which::All) used_.clear();
-    images_.removeIf([this](const auto& entry) { return !used_.contains(entry.key()); });
-    if (images_.size() != before) changed_ = true;
 }
 
 const QByteArray& TPictureCache::Checked() {

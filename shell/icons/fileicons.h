@@ -1,7 +1,7 @@
 // TFileIcons: small icons for paths from the freedesktop icon theme, cached by icon name.
 #pragma once
 
-#include "shell/picturecache.h"
+#include "shell/icons/picturecache.h"
 
 #include <QHash>
 #include <QImage>

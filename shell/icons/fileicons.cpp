@@ -1,8 +1,7 @@
 // TFileIcons: path -> icon name -> cached 16 × 16 image.
-#include "shell/fileicons.h"
+#include "shell/icons/fileicons.h"
 
-#include "shell/desktopentry.h"
-#include "shell/opener.h"
+#include "shell/target.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,19 +18,6 @@ namespace shell {
 namespace {
 
 constexpr int kSize = 16;
-
-// True for a regular file (after links). A FIFO or device in a target's place is never opened
-// for reading: that could block the bar for ever.
-bool IsRegularFile(const QString& path) {
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// The Icon= value of a desktop entry, or empty.
-QString DesktopEntryIcon(const QString& path) {
-    const std::optional<TDesktopEntry> entry = TDesktopEntry::Read(path);
-    return entry ? entry->icon : QString();
-}
 
 QString UserFolderIcon(const QString& canonical) {
     static const struct {
@@ -89,7 +75,7 @@ QStringList TFileIcons::IconNames(const QString& path) {
         const QString icon = DesktopEntryIcon(path);
         if (!icon.isEmpty()) names << icon;
     }
-    if (TOpener::IsProgram(path)) names << QStringLiteral("application-x-executable");
+    if (IsProgram(path)) names << QStringLiteral("application-x-executable");
     const QMimeType mime = QMimeDatabase().mimeTypeForFile(info);
     names << mime.iconName() << mime.genericIconName();
     return names;

@@ -1,7 +1,7 @@
 // TTrayIcon: QSystemTrayIcon on XEmbed trays, our own StatusNotifierItem on StatusNotifier hosts.
-#include "shell/trayicon.h"
+#include "shell/tray/trayicon.h"
 
-#include "shell/statusnotifier.h"
+#include "shell/tray/statusnotifier.h"
 
 #include <QCursor>
 #include <QMenu>

@@ -1,7 +1,7 @@
 // TX11WindowHints: _NET_WM_STATE through xcb.
-#include "shell/x11windowhints.h"
+#include "shell/x11/x11windowhints.h"
 
-#include "shell/x11.h"
+#include "shell/xconnection.h"
 
 #include <QWidget>
 

@@ -1,5 +1,5 @@
 // Exec lines: unquoting first, field codes after, in the order desktop entries define.
-#include "shell/execline.h"
+#include "shell/launch/execline.h"
 
 namespace shell {
 namespace {
@@ -48,13 +48,16 @@ std::optional<QStringList> ExecArguments(const QString& exec, const TExecFields&
     const std::optional<QStringList> words = Unquote(exec);
     if (!words || words->isEmpty()) return std::nullopt;
     QStringList args;
+    bool placed = false;  // a field code took the file
     for (const QString& word : *words) {
         if (word == u"%f" || word == u"%F") {
             if (!fields.file.isEmpty()) args << fields.file;
+            placed = true;
             continue;
         }
         if (word == u"%u" || word == u"%U") {
             if (!fields.uri.isEmpty()) args << fields.uri;
+            placed = true;
             continue;
         }
         if (word == u"%i") {
@@ -74,10 +77,12 @@ std::optional<QStringList> ExecArguments(const QString& exec, const TExecFields&
                 case 'f':
                 case 'F':
                     arg += fields.file;
+                    placed = true;
                     break;
                 case 'u':
                 case 'U':
                     arg += fields.uri;
+                    placed = true;
                     break;
                 case 'c':
                     arg += fields.name;
@@ -95,6 +100,7 @@ std::optional<QStringList> ExecArguments(const QString& exec, const TExecFields&
         args << arg;
     }
     if (args.isEmpty() || args.first().isEmpty()) return std::nullopt;
+    if (!placed && !fields.file.isEmpty()) args << fields.file;
     return args;
 }
 

@@ -1,88 +1,50 @@
-// TOpener: every launch spawned by the bar itself; GIO only for the entries that run in a terminal
-// or are started over D-Bus.
+// TOpener: GIO chooses what opens a document or folder, as the desktop's file managers ask it;
+// the bar starts everything itself.
 // GIO first: Qt's "signals" keyword macro would break its headers.
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
-#include "shell/opener.h"
+#include "shell/launch/opener.h"
 
-#include "shell/desktopentry.h"
-#include "shell/execline.h"
-#include "shell/mimeapps.h"
-#include "shell/startupnotify.h"
-#include "shell/systemdscope.h"
+#include "shell/launch/execline.h"
+#include "shell/launch/startupnotify.h"
+#include "shell/launch/systemdscope.h"
+#include "shell/target.h"
 
-#include <fcntl.h>
-
-#include <dlfcn.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <QSocketNotifier>
 #include <QUrl>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <type_traits>
+#include <memory>
 #include <vector>
 
 namespace shell {
 namespace {
 
-// GIO, loaded at the first launch of an entry that runs in a terminal or is started over D-Bus:
-// the bar does everything else itself, and never pays for GIO and what it pulls in otherwise.
-struct Gio {
-    decltype(&g_desktop_app_info_new_from_filename) desktopAppInfoNew = nullptr;
-    decltype(&g_desktop_app_info_launch_uris_as_manager) launchAsManager = nullptr;
-    decltype(&g_app_launch_context_new) contextNew = nullptr;
-    decltype(&g_app_launch_context_setenv) contextSetenv = nullptr;
-    // GObject's and GLib's, found through GIO's own dependencies.
-    decltype(&g_object_unref) unref = nullptr;
-    decltype(&g_error_free) errorFree = nullptr;
-    bool ok = false;
-};
+// A GObject reference, released with the owner.
+template <typename T>
+using TRef = std::unique_ptr<T, decltype([](T* object) {
+                                 if (object) g_object_unref(object);
+                             })>;
 
-const Gio& LoadGio() {
-    static const Gio gio = [] {
-        Gio g;
-        void* lib = ::dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!lib) return g;
-        bool all = true;
-        auto sym = [lib, &all](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, name));
-            all = all && fn;
-        };
-        sym(g.desktopAppInfoNew, "g_desktop_app_info_new_from_filename");
-        sym(g.launchAsManager, "g_desktop_app_info_launch_uris_as_manager");
-        sym(g.contextNew, "g_app_launch_context_new");
-        sym(g.contextSetenv, "g_app_launch_context_setenv");
-        sym(g.unref, "g_object_unref");
-        sym(g.errorFree, "g_error_free");
-        g.ok = all;
-        return g;
-    }();
-    return gio;
-}
+// A string GLib gave, freed with the owner.
+using TGString = std::unique_ptr<gchar, decltype([](gchar* s) { g_free(s); })>;
 
 enum class Kind { Missing, Executable, DesktopEntry, Document };
 
 Kind KindOf(const QString& path) {
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists()) return Kind::Missing;
-    struct stat st {};
-    const bool regular =
-        ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    if (path.isEmpty() || !QFileInfo::exists(path)) return Kind::Missing;
     // A FIFO named *.desktop is not read as an entry; it goes to the desktop like any file.
-    if (regular && path.endsWith(QLatin1String(".desktop"))) return Kind::DesktopEntry;
-    if (TOpener::IsProgram(path)) return Kind::Executable;
+    if (path.endsWith(QLatin1String(".desktop")) && IsRegularFile(path)) return Kind::DesktopEntry;
+    if (IsProgram(path)) return Kind::Executable;
     return Kind::Document;
 }
 
@@ -194,54 +156,60 @@ void Launched(GDesktopAppInfo*, GPid pid, gpointer data) {
     Adopt(pid, *static_cast<const TLaunch*>(data));
 }
 
-// Starts the entry in its desktop file `file` through GIO, which forks, CleanChild resetting the
-// child, and reports the child's pid.
-bool LaunchThroughGio(const QString& file, const QString& uri, const QList<QByteArray>& env,
+// Starts `app` through GIO, which forks, CleanChild resetting the child, and reports the child's
+// pid.
+bool LaunchThroughGio(GDesktopAppInfo* app, const QString& uri, const QList<QByteArray>& env,
                       TLaunch& launch) {
-    const Gio& gio = LoadGio();
-    if (!gio.ok) return false;
-    GDesktopAppInfo* info = gio.desktopAppInfoNew(QFile::encodeName(file).constData());
-    if (!info) return false;
-    GAppLaunchContext* context = gio.contextNew();
+    TRef<GAppLaunchContext> context(g_app_launch_context_new());
     for (const QByteArray& e : env) {
         const qsizetype eq = e.indexOf('=');
-        gio.contextSetenv(context, e.left(eq).constData(), e.mid(eq + 1).constData());
+        g_app_launch_context_setenv(context.get(), e.left(eq).constData(),
+                                    e.mid(eq + 1).constData());
     }
     const QByteArray uriBytes = uri.toUtf8();
     GList item{const_cast<char*>(uriBytes.constData()), nullptr, nullptr};
     GError* error = nullptr;
-    const bool ok = gio.launchAsManager(
-        info, uri.isEmpty() ? nullptr : &item, context,
+    const bool ok = g_desktop_app_info_launch_uris_as_manager(
+        app, uri.isEmpty() ? nullptr : &item, context.get(),
         static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), CleanChild,
         nullptr, Launched, &launch, &error);
-    if (error) gio.errorFree(error);
-    gio.unref(context);
-    gio.unref(info);
+    if (error) g_error_free(error);
     return ok;
 }
 
-// Starts the application `entry` describes (desktop file ID `id`, in `file`), with the local file
-// `target` when there is one, as the bar's own child. Its Exec line is spawned directly; an entry
-// that runs in a terminal or is started over D-Bus goes through GIO. Either way the child is
-// reaped and gets its scope. Where the entry asks for startup feedback (and the application can
-// receive its ID from us: not when D-Bus starts it), the "new:" message goes out first and the ID
-// goes in DESKTOP_STARTUP_ID and XDG_ACTIVATION_TOKEN; a failed start ends the sequence at once.
-bool LaunchEntry(const TDesktopEntry& entry, const QString& id, const QString& file,
-                 const QString& target) {
-    QString scope = id;
+QString KeyString(GDesktopAppInfo* app, const char* key) {
+    return QString::fromUtf8(TGString(g_desktop_app_info_get_string(app, key)).get());
+}
+
+// Starts the application `app` (as GIO found it), with the local file `target` when there is
+// one, as the bar's own child. Its Exec line is spawned directly; an entry that runs in a terminal
+// or is started over D-Bus goes through GIO. Either way the child is reaped and gets its scope.
+// Where the entry asks for startup feedback (and the application can receive its ID from us: not
+// when D-Bus starts it), the "new:" message goes out first and the ID goes in DESKTOP_STARTUP_ID
+// and XDG_ACTIVATION_TOKEN; a failed start ends the sequence at once.
+bool LaunchApp(GDesktopAppInfo* app, const QString& target) {
+    const QString file = QString::fromUtf8(g_desktop_app_info_get_filename(app));
+    const char* id = g_app_info_get_id(G_APP_INFO(app));
+    QString scope = id ? QString::fromUtf8(id) : QFileInfo(file).fileName();
     if (scope.endsWith(QLatin1String(".desktop"))) scope.chop(8);
-    TLaunch launch{scope, entry.name, {}};
+    const QString name = QString::fromUtf8(g_app_info_get_name(G_APP_INFO(app)));
+    const QString icon = KeyString(app, G_KEY_FILE_DESKTOP_KEY_ICON);
+    const QString exec = QString::fromUtf8(g_app_info_get_commandline(G_APP_INFO(app)));
+    auto flag = [app](const char* key) { return g_desktop_app_info_get_boolean(app, key); };
+    const bool dbus = flag(G_KEY_FILE_DESKTOP_KEY_DBUS_ACTIVATABLE);
+    const bool throughGio = dbus || flag(G_KEY_FILE_DESKTOP_KEY_TERMINAL);
+    TLaunch launch{scope, name, {}};
+
     const QString uri =
         target.isEmpty() ? QString() : QString::fromUtf8(QUrl::fromLocalFile(target).toEncoded());
-    const bool throughGio = entry.dbusActivatable || entry.terminal;
+    // GIO hands %u a local file's path, unless the entry says X-GIO-NoFuse.
+    const QString forU = flag("X-GIO-NoFuse") ? uri : target;
     const std::optional<QStringList> args =
-        entry.exec.isEmpty()
-            ? std::nullopt
-            : ExecArguments(entry.exec, {target, uri, entry.name, entry.icon, file});
+        exec.isEmpty() ? std::nullopt : ExecArguments(exec, {target, forU, name, icon, file});
     if (!args && !throughGio) return false;  // no command, or a malformed one
     QString& startupId = launch.startupId;
-    if (entry.startupNotify && !entry.dbusActivatable)
-        startupId = StartupBegin({entry.name, entry.icon, args ? args->first() : QString()});
+    if (flag(G_KEY_FILE_DESKTOP_KEY_STARTUP_NOTIFY) && !dbus)
+        startupId = StartupBegin({name, icon, args ? args->first() : QString()});
     QList<QByteArray> env;
     if (!startupId.isEmpty())
         env << "DESKTOP_STARTUP_ID=" + startupId.toUtf8()
@@ -249,9 +217,9 @@ bool LaunchEntry(const TDesktopEntry& entry, const QString& id, const QString& f
 
     bool ok = false;
     if (throughGio) {
-        ok = LaunchThroughGio(file, uri, env, launch);
+        ok = LaunchThroughGio(app, uri, env, launch);
     } else {
-        const pid_t pid = Spawn(*args, entry.path, env, true);
+        const pid_t pid = Spawn(*args, KeyString(app, G_KEY_FILE_DESKTOP_KEY_PATH), env, true);
         ok = pid > 0;
         if (ok) Adopt(pid, launch);
     }
@@ -259,54 +227,37 @@ bool LaunchEntry(const TDesktopEntry& entry, const QString& id, const QString& f
     return ok;
 }
 
+// A desktop entry file: the application it describes, when GIO finds it one that is installed.
 bool OpenEntry(const QString& path) {
-    const std::optional<TDesktopEntry> entry = TDesktopEntry::Read(path);
-    if (!entry || !entry->Launchable()) return false;  // not an application, or not installed
-    return LaunchEntry(*entry, QFileInfo(path).fileName(), path, QString());
+    TRef<GDesktopAppInfo> app(g_desktop_app_info_new_from_filename(QFile::encodeName(path)));
+    return app && LaunchApp(app.get(), QString());
 }
 
-// A document or folder: the default application for its MIME type, as the file manager's double
-// click would choose it.
+// A document or folder: its type and then its application as GIO chooses them, the way the
+// desktop's file managers ask on a double click.
 bool OpenWithDefault(const QString& path) {
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
-    QStringList types{type.name()};
-    types += type.allAncestors();
-    const std::optional<TApplication> app = DefaultApplication(types);
-    return app && LaunchEntry(app->entry, app->id, app->file, path);
+    TRef<GFile> file(g_file_new_for_path(QFile::encodeName(path)));
+    TRef<GFileInfo> info(g_file_query_info(file.get(),
+                                           G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE
+                                           "," G_FILE_ATTRIBUTE_STANDARD_FAST_CONTENT_TYPE,
+                                           G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
+    if (!info) return false;
+    const char* type = g_file_info_get_content_type(info.get());
+    if (!type)
+        type = g_file_info_get_attribute_string(info.get(),
+                                                G_FILE_ATTRIBUTE_STANDARD_FAST_CONTENT_TYPE);
+    if (!type) return false;
+    TRef<GAppInfo> app(g_app_info_get_default_for_type(type, FALSE));
+    return app && G_IS_DESKTOP_APP_INFO(app.get()) &&
+           LaunchApp(G_DESKTOP_APP_INFO(app.get()), path);
 }
 
 }  // namespace
 
-bool TOpener::IsProgram(const QString& path) {
-    const QByteArray file = QFile::encodeName(path);
-    if (::access(file.constData(), X_OK) != 0) return false;
-    // Non-blocking, and read only once fstat says it is a regular file: a FIFO never blocks us.
-    const int fd = ::open(file.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0) {
-        // Execute-only (mode 0711 and the like): exec alone can tell, so let it try.
-        return errno == EACCES && ::stat(file.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-               (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
-    }
-    char head[4] = {};
-    ssize_t n = 0;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-        (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0) {
-        while ((n = ::read(fd, head, sizeof head)) < 0 && errno == EINTR) {
-        }
-    }
-    ::close(fd);
-    const bool script = n >= 2 && head[0] == '#' && head[1] == '!';
-    const bool elf = n == 4 && std::memcmp(head,
-                                           "\x7f"
-                                           "ELF",
-                                           4) == 0;
-    return script || elf;
-}
-
 void TOpener::Prepare() {
-    QMimeDatabase().mimeTypeForFile(QStringLiteral("a.txt"), QMimeDatabase::MatchExtension);
-    DefaultApplication({QStringLiteral("inode/directory")});
+    // The MIME database, and every applications folder's index and association list.
+    TGString(g_content_type_guess("a.txt", nullptr, 0, nullptr));
+    TRef<GAppInfo>(g_app_info_get_default_for_type("inode/directory", FALSE));
 }
 
 bool TOpener::Open(const QString& path) {

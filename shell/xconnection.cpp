@@ -1,5 +1,5 @@
 // Qt's X connection and the two look-ups every X11 request here starts with.
-#include "shell/x11.h"
+#include "shell/xconnection.h"
 
 #include <QGuiApplication>
 

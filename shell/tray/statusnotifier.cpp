@@ -1,6 +1,6 @@
 // The StatusNotifierItem and com.canonical.dbusmenu objects, served by QtDBus virtual objects:
 // every call is answered here, properties included.
-#include "shell/statusnotifier.h"
+#include "shell/tray/statusnotifier.h"
 
 #include "shell/sessionbus.h"
 

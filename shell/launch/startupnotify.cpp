@@ -1,8 +1,8 @@
 // Startup-notification messages: their text, their 20-byte pieces, and the broadcast over the
 // program's own X connection.
-#include "shell/startupnotify.h"
+#include "shell/launch/startupnotify.h"
 
-#include "shell/x11.h"
+#include "shell/xconnection.h"
 
 #include <unistd.h>
 #include <QCoreApplication>
