@@ -24,7 +24,7 @@ constexpr int kMaxClients = 8;
 constexpr int kClientTimeoutMs = 2000;
 constexpr int kLockWaitMs = 3000;  // a start-up lock held longer than this is not waited for
 constexpr qsizetype kMaxRequest = 64;
-constexpr qsizetype kMaxSocketPath = 100;  // sockaddr_un holds 108 bytes with its terminator
+constexpr qsizetype kMaxName = 60;  // the socket's own name; its folder is reached by descriptor
 
 // True for a folder (not a link) that this user owns and no one else may enter.
 bool IsPrivateFolder(const QByteArray& path) {
@@ -68,8 +68,10 @@ bool LockWithin(int fd) {
     }
 }
 
-bool Address(const QString& path, sockaddr_un& addr) {
-    const QByteArray p = QFile::encodeName(path);
+// The socket `name` in the folder open as `folder`, reached through the descriptor's own short
+// path: a socket address holds only 107 bytes of path, and the folder's may be longer.
+bool Address(int folder, const QByteArray& name, sockaddr_un& addr) {
+    const QByteArray p = "/proc/self/fd/" + QByteArray::number(folder) + '/' + name;
     if (p.size() >= static_cast<qsizetype>(sizeof addr.sun_path)) return false;
     std::memset(&addr, 0, sizeof addr);
     addr.sun_family = AF_UNIX;
@@ -91,35 +93,49 @@ quint64 Fnv1a(const QByteArray& bytes) {
 TSingleInstance::TSingleInstance(const QString& exeFileName, QObject* parent)
     : QObject(parent), exeFileName_(exeFileName) {}
 
-TSingleInstance::~TSingleInstance() { Release(); }
+TSingleInstance::~TSingleInstance() {
+    Release();
+    if (folder_ >= 0) ::close(folder_);
+}
 
 QString TSingleInstance::GuardPath(const QString& exeFileName) {
     const QString folder = GuardFolder();
     if (folder.isEmpty()) return {};
     const QString name = exeFileName.toLower();
-    QString path = folder + QStringLiteral("/hopscoot-guard-%1-%2").arg(::getuid()).arg(name);
-    if (QFile::encodeName(path).size() > kMaxSocketPath) {
+    QString file = QStringLiteral("hopscoot-guard-%1-%2").arg(::getuid()).arg(name);
+    if (QFile::encodeName(file).size() > kMaxName) {
         // Long names would not fit a socket address: a stable digest stands in for them.
-        path = folder + QStringLiteral("/hopscoot-guard-%1-%2")
-                            .arg(::getuid())
-                            .arg(Fnv1a(name.toUtf8()), 16, 16, QLatin1Char('0'));
+        file = QStringLiteral("hopscoot-guard-%1-%2")
+                   .arg(::getuid())
+                   .arg(Fnv1a(name.toUtf8()), 16, 16, QLatin1Char('0'));
     }
-    if (QFile::encodeName(path).size() > kMaxSocketPath) return {};
-    return path;
+    return folder + QLatin1Char('/') + file;
 }
 
 TSingleInstance::Claim TSingleInstance::Acquire() {
     path_ = GuardPath(exeFileName_);
     if (path_.isEmpty()) return Claim::Failed;
+    const QByteArray path = QFile::encodeName(path_);
+    const qsizetype slash = path.lastIndexOf('/');
+    name_ = path.mid(slash + 1);
+    // The folder, held open: the socket is bound and reached through this descriptor, and it
+    // must still be the private folder GuardPath checked.
+    folder_ = ::open(slash == 0 ? "/" : path.left(slash).constData(),
+                     O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (folder_ < 0 || ::fstat(folder_, &st) != 0 || st.st_uid != ::getuid() ||
+        (st.st_mode & 077) != 0)
+        return Claim::Failed;
 
     // Start-ups of copies of the same name take turns from here until one listens.
-    const QByteArray lockPath = QFile::encodeName(path_ + QStringLiteral(".lock"));
-    const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const QByteArray lockName = name_ + ".lock";
+    const int lock =
+        ::openat(folder_, lockName.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (lock < 0) return Claim::Failed;
     if (!LockWithin(lock)) {
         // A copy stuck in its start-up holds it: go on as a first start rather than hang.
-        std::fprintf(stderr, "hopscoot: the start-up lock %s stayed held; starting anyway\n",
-                     lockPath.constData());
+        std::fprintf(stderr, "hopscoot: the start-up lock %s.lock stayed held; starting anyway\n",
+                     path.constData());
     }
     struct Unlock {
         int fd;
@@ -127,7 +143,7 @@ TSingleInstance::Claim TSingleInstance::Acquire() {
     } unlock{lock};
 
     sockaddr_un addr{};
-    if (!Address(path_, addr)) return Claim::Failed;
+    if (!Address(folder_, name_, addr)) return Claim::Failed;
     const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (probe < 0) return Claim::Failed;
     if (::connect(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
@@ -138,7 +154,7 @@ TSingleInstance::Claim TSingleInstance::Acquire() {
     const int err = errno;
     ::close(probe);
     if (err == ECONNREFUSED) {
-        ::unlink(addr.sun_path);  // left behind by a copy that did not end normally
+        ::unlinkat(folder_, name_.constData(), 0);  // left by a copy that did not end normally
     } else if (err != ENOENT) {
         return Claim::Failed;
     }
@@ -207,7 +223,7 @@ void TSingleInstance::Release() {
     notifier_ = nullptr;
     ::close(listener_);
     listener_ = -1;
-    ::unlink(QFile::encodeName(path_).constData());
+    ::unlinkat(folder_, name_.constData(), 0);
 }
 
 }  // namespace app

@@ -38,8 +38,9 @@ class TSingleInstance : public QObject {
     std::function<void()> OnBringForward;
 
     // The guard's socket path for `exeFileName`: in $XDG_RUNTIME_DIR when that is this user's own
-    // private folder, else in a private folder under the user's cache (made when missing).
-    // Empty when no safe folder can be had.
+    // private folder, else in a private folder under the user's cache (made when missing), of
+    // any length: the socket is reached through a descriptor of its folder. Empty when no safe
+    // folder can be had.
     static QString GuardPath(const QString& exeFileName);
 
     // The request a second copy sends.
@@ -51,6 +52,8 @@ class TSingleInstance : public QObject {
 
     QString exeFileName_;
     QString path_;
+    QByteArray name_;  // the socket's name in its folder
+    int folder_ = -1;  // the guard's folder, open
     int listener_ = -1;
     QSocketNotifier* notifier_ = nullptr;
     // Connected clients, oldest first; `close` drops one (and removes it from here).

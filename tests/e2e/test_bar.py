@@ -4,6 +4,7 @@ import fcntl
 import os
 import signal
 import socket
+import stat
 import subprocess
 import tempfile
 import time
@@ -135,6 +136,45 @@ class BarStartTest(DesktopTestCase):
         finally:
             squatter.close()
             lock.close()
+
+    def test_the_guard_works_in_folders_of_any_length(self):
+        def deep(under, length):
+            """A folder under `under` whose path is `length` bytes long."""
+            path = under
+            while len(path) < length:
+                path = os.path.join(path, "d" * min(40, max(1, length - len(path) - 1)))
+            os.makedirs(path, mode=0o700, exist_ok=True)
+            self.assertEqual(len(path), length)
+            return path
+
+        exe = self.s.install()
+        for where in ("runtime", "cache"):
+            for length in (80, 150, 250):
+                with self.subTest(where=where, length=length):
+                    folder = deep(os.path.join(self.s.root, f"{where}{length}"), length)
+                    env = dict(self.s.env)
+                    if where == "runtime":
+                        env["XDG_RUNTIME_DIR"] = folder
+                        guard_folder = folder
+                    else:
+                        env.pop("XDG_RUNTIME_DIR")
+                        env["XDG_CACHE_HOME"] = folder
+                        guard_folder = os.path.join(folder, "hopscoot")
+                    saved, self.s.env = self.s.env, env
+                    try:
+                        first = self.s.start(exe)
+                        self.s.wait_window(first)
+                        second = self.s.start(exe)
+                        self.assertEqual(second.wait(TIMEOUT), 0)
+                        self.assertIsNone(first.poll())
+                        self.assertEqual(len(self.s.windows()), 1)
+                        self.assertIsNotNone(self.guard_in(guard_folder))
+                        self.assertEqual(stat.S_IMODE(os.stat(guard_folder).st_mode), 0o700)
+                        first.terminate()
+                        self.assertEqual(first.wait(TIMEOUT), 0)
+                        wait_for(lambda: not self.s.windows(), what="the bar gone")
+                    finally:
+                        self.s.env = saved
 
     def test_without_a_runtime_folder_another_users_folder_does_not_block(self):
         # The old fallback name under the temporary folder, taken by another user first.
