@@ -1,4 +1,5 @@
-// Prints the steady clock, in nanoseconds, when a window first paints, then ends the program.
+// Prints the steady clock, in nanoseconds, when a window's first paint is done (its children and
+// their text drawn, the frame handed to the display), then ends the program.
 #pragma once
 
 #include <QCoreApplication>
@@ -17,12 +18,15 @@ class TFirstPaintProbe : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && !seen_) {
             seen_ = true;
-            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                std::chrono::steady_clock::now().time_since_epoch())
-                                .count();
-            std::printf("first-paint-ns %lld\n", static_cast<long long>(ns));
-            std::fflush(stdout);
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            // Runs once the whole paint that this event begins has been done.
+            QTimer::singleShot(0, qApp, [] {
+                const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                    std::chrono::steady_clock::now().time_since_epoch())
+                                    .count();
+                std::printf("first-paint-ns %lld\n", static_cast<long long>(ns));
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
         }
         return QObject::eventFilter(watched, event);
     }

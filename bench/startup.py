@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""Start-up, memory and idle cost of the bar beside a minimal Qt 6 frameless window.
+"""Start-up, memory and idle cost of the bar beside the toolkit's floor: a minimal Qt 6 frameless
+window that draws one caption in the bar's font and links GIO, as the bar does.
 
 Usage: bench/startup.py [BUILD_DIR] [RUNS]. Starts its own Xvfb and openbox. Prints, as medians of
-RUNS starts each (31 by default; the bar's and the floors' in turn): exec -> first paint, resident
-memory after start, and CPU ticks used by the real bar over 10 idle seconds. The bar starts with
-five entries of different kinds. The floor is also measured drawing one caption in the bar's
-font, which shows what text alone costs.
+RUNS starts each (31 by default; the bar's and the floor's in turn): exec -> first paint done,
+resident memory 1 s after start, and CPU ticks used by the real bar over 10 idle seconds, each
+against its target. The bar starts with five entries of different kinds.
 """
 import os
 import shutil
@@ -83,7 +83,7 @@ try:
     probe = shutil.copy2(os.path.join(build, "bench", "startup_probe"), work)
     floor = os.path.join(build, "bench", "startup_floor")
     bar = shutil.copy2(os.path.join(build, "hopscoot"), work)
-    for argv in ([probe], [floor, "--probe"], [floor, "--probe", "--caption"]):  # page cache
+    for argv in ([probe], [floor, "--probe"]):  # page cache
         first_paint_ms(argv)
     cache = os.path.join(env["HOME"], ".cache", "hopscoot")
 
@@ -94,20 +94,19 @@ try:
     # speed drifts over a run). Usually the icons were remembered at the last start (the warm-up
     # run above kept them); the very first start has no icon cache.
     def in_turn(bar_start):
-        """Medians of `runs` starts of the bar, the floor and the captioned floor, in turn."""
-        samples = ([], [], [])
+        """Medians of `runs` starts of the bar and the floor, in turn."""
+        samples = ([], [])
         for _ in range(runs):
             samples[0].append(bar_start())
             samples[1].append(first_paint_ms([floor, "--probe"]))
-            samples[2].append(first_paint_ms([floor, "--probe", "--caption"]))
         return [statistics.median(s) for s in samples]
-    bar_ms, floor_ms, caption_ms = in_turn(lambda: first_paint_ms([probe]))
-    first_ms, first_floor_ms, _ = in_turn(first_start_ms)
+    bar_ms, floor_ms = in_turn(lambda: first_paint_ms([probe]))
+    first_ms, first_floor_ms = in_turn(first_start_ms)
     first_start_ms()  # leave the icons remembered again
 
     rss = {}
     idle_ticks = None
-    for name, argv in (("bar", [bar]), ("floor", [floor]), ("caption", [floor, "--caption"])):
+    for name, argv in (("bar", [bar]), ("floor", [floor])):
         samples = []
         for _ in range(5):
             p = settled(argv)
@@ -120,17 +119,17 @@ try:
             p.wait()
         rss[name] = statistics.median(samples)
 
+    def verdict(ok):
+        return "met" if ok else "MISSED"
+
     print(f"start-up to first paint: bar {bar_ms:.1f} ms, floor {floor_ms:.1f} ms, "
-          f"ratio {bar_ms / floor_ms:.2f}")
+          f"ratio {bar_ms / floor_ms:.2f} (target <= 1.15: {verdict(bar_ms / floor_ms <= 1.15)})")
     print(f"the same at the very first start (no icons remembered): bar {first_ms:.1f} ms, "
           f"floor {first_floor_ms:.1f} ms, ratio {first_ms / first_floor_ms:.2f}")
-    print(f"resident memory after start: bar {rss['bar'] / 1024:.1f} MiB, "
-          f"floor {rss['floor'] / 1024:.1f} MiB, ratio {rss['bar'] / rss['floor']:.2f}")
-    print(f"CPU ticks over 10 idle seconds: bar {idle_ticks}")
-    print(f"the floor drawing one caption in the bar's font: start-up {caption_ms:.1f} ms "
-          f"(ratio {caption_ms / floor_ms:.2f}), memory {rss['caption'] / 1024:.1f} MiB "
-          f"(ratio {rss['caption'] / rss['floor']:.2f}); the bar against it: start-up "
-          f"{bar_ms / caption_ms:.2f}, memory {rss['bar'] / rss['caption']:.2f}")
+    print(f"resident memory 1 s after start: bar {rss['bar'] / 1024:.1f} MiB, "
+          f"floor {rss['floor'] / 1024:.1f} MiB, ratio {rss['bar'] / rss['floor']:.2f} "
+          f"(target <= 1.2: {verdict(rss['bar'] / rss['floor'] <= 1.2)})")
+    print(f"CPU ticks over 10 idle seconds: bar {idle_ticks} (target 0: {verdict(idle_ticks == 0)})")
 finally:
     desktop.close()
     shutil.rmtree(work, ignore_errors=True)
