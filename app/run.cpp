@@ -21,10 +21,41 @@
 #include <QSocketNotifier>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 namespace {
+
+// --help and --version, as every program answers them: on stdout, touching no display, guard or
+// file. True when one was answered (the program then ends); any other argument is ignored.
+bool AnsweredInfoOption(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("hopscoot %s\n", HOPSCOOT_VERSION);
+            return true;
+        }
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf(
+                "Usage: hopscoot [--help | --version]\n"
+                "\n"
+                "Hopscoot is a small resident launcher bar: a row of buttons, one per registered\n"
+                "file or folder; a click opens it as the file manager would. Right-click the bar\n"
+                "for its menu. Starting it again brings the running bar forward.\n"
+                "\n"
+                "The list of entries and the bar's position are kept in\n"
+                "  %s\n"
+                "\n"
+                "  --help     show this help and exit\n"
+                "  --version  show the version and exit\n"
+                "\n"
+                "See hopscoot(1) for more.\n",
+                settings::SettingsPath(false).c_str());
+            return true;
+        }
+    }
+    return false;
+}
 
 // The executable's file name, from the running image rather than from how it was called.
 QString ExecutableFileName(const char* argv0) {
@@ -73,6 +104,7 @@ class TEndOnSignals {
 namespace app {
 
 int Run(int argc, char** argv, const std::function<void(QWidget&)>& beforeShow) {
+    if (AnsweredInfoOption(argc, argv)) return 0;
     // Qt aborts on a display it cannot open: the program says which and ends cleanly instead.
     const shell::DisplayChoice display = shell::ChooseDisplay();
     if (display.platform.isEmpty()) {
@@ -84,7 +116,6 @@ int Run(int argc, char** argv, const std::function<void(QWidget&)>& beforeShow) 
     QByteArray platformFlag("-platform"), platform = display.platform;
     std::vector<char*> args{argv[0], platformFlag.data(), platform.data(), nullptr};
     int argCount = 3;
-    (void)argc;
     app::THopscootApplication application(argCount, args.data());
     const QString exeName = ExecutableFileName(argv[0]);
     // No application display name: Qt would append it to every window title ("Ver情報 — …").

@@ -226,7 +226,9 @@ void TF_main::FormCreate() {
     // The first build's tray icon comes right after the first paint (AfterFirstPaint), which
     // does not need it; a rebuild's add finds it there and changes nothing.
     if (shown_.isValid()) AddTrayIcon();
-    Post2->setText(shell_.AutostartRegistered() ? QStringLiteral("削除") : QStringLiteral("登録"));
+    Post2->setText(shell_.AutostartRegistered(QCoreApplication::applicationFilePath())
+                       ? QStringLiteral("削除")
+                       : QStringLiteral("登録"));
     store_.EnsureExists();
     const settings::BarSettings bar = settings::ReadBar(store_, kMaxButtons);
     move(x(), bar.top);
@@ -624,7 +626,7 @@ void TF_main::Post1Click() {
 void TF_main::Post2Click() {
     if (Post2->text() == QStringLiteral("登録")) {
         // A failed write raises the error box and leaves the caption as it is.
-        shell_.AutostartRegister(QCoreApplication::applicationFilePath());
+        shell_.AutostartRegister(QCoreApplication::applicationFilePath(), settings::Portable());
         Post2->setText(QStringLiteral("削除"));
     } else if (shell_.AutostartUnregister()) {
         Post2->setText(QStringLiteral("登録"));

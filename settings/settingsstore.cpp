@@ -140,7 +140,7 @@ std::string PortableSettingsPath() {
     return folder + kSettingsFileName;
 }
 
-std::string UserSettingsPath() {
+std::string UserSettingsPath(bool makeFolder) {
     std::string config;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
         config = xdg;
@@ -153,6 +153,7 @@ std::string UserSettingsPath() {
         config = std::string(home) + "/.config";
     }
     const std::string folder = config + "/hopscoot";
+    if (!makeFolder) return folder + "/" + kSettingsFileName;
     // Made private when missing, parents included; a folder that exists is left as it is. A
     // failure shows at the first use of the file, with the file's own error.
     for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
@@ -162,10 +163,19 @@ std::string UserSettingsPath() {
     return folder + "/" + kSettingsFileName;
 }
 
-std::string SettingsPath() {
+bool Portable() {
 #ifdef HOPSCOOT_SETTINGS_IN_CONFIG
-    return UserSettingsPath();
+    return false;
 #else
+    return true;
+#endif
+}
+
+std::string SettingsPath(bool makeFolder) {
+#ifdef HOPSCOOT_SETTINGS_IN_CONFIG
+    return UserSettingsPath(makeFolder);
+#else
+    (void)makeFolder;
     return PortableSettingsPath();
 #endif
 }

@@ -12,18 +12,22 @@ namespace settings {
 // The settings file's name, beside the executable.
 inline constexpr const char* kSettingsFileName = "Hopscoot.ini";
 
-// Where the program keeps its settings file, decided once when it is built: beside the
-// executable for a portable build (the default), in the user's configuration folder for the
-// packaged build (HOPSCOOT_PACKAGED). Worked out anew at each call.
-std::string SettingsPath();
+// Whether this build keeps its settings beside the executable (a portable copy, the default)
+// rather than in the user's configuration folder (the packaged build, HOPSCOOT_PACKAGED).
+bool Portable();
+
+// Where the program keeps its settings file, as Portable() says. Worked out anew at each call;
+// with `makeFolder` false no folder is made for it.
+std::string SettingsPath(bool makeFolder = true);
 
 // The folder of the running executable (from /proc/self/exe) with its trailing '/', followed by
 // kSettingsFileName.
 std::string PortableSettingsPath();
 
 // $XDG_CONFIG_HOME/hopscoot/ (~/.config/hopscoot/ when that variable is unset or not absolute)
-// followed by kSettingsFileName; the folder is made, mode 0700, when missing.
-std::string UserSettingsPath();
+// followed by kSettingsFileName; the folder is made, mode 0700, when missing (unless not
+// `makeFolder`).
+std::string UserSettingsPath(bool makeFolder = true);
 
 class SettingsStore {
   public:

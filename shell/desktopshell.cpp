@@ -55,9 +55,13 @@ bool TDesktopShell::PickFile(QWidget* owner, QString& path) {
 
 bool TDesktopShell::PickFolder(QWidget* owner, QString& path) { return FolderSelect(owner, path); }
 
-bool TDesktopShell::AutostartRegistered() { return TAutostart::Exists(); }
+bool TDesktopShell::AutostartRegistered(const QString& exePath) {
+    return TAutostart::Starts(exePath);
+}
 
-void TDesktopShell::AutostartRegister(const QString& exePath) { TAutostart::Create(exePath); }
+void TDesktopShell::AutostartRegister(const QString& exePath, bool portable) {
+    TAutostart::Create(exePath, portable);
+}
 
 bool TDesktopShell::AutostartUnregister() { return TAutostart::Remove(); }
 

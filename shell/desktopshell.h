@@ -27,8 +27,8 @@ class TDesktopShell : public TShell {
     void PrepareOpen() override;
     bool PickFile(QWidget* owner, QString& path) override;
     bool PickFolder(QWidget* owner, QString& path) override;
-    bool AutostartRegistered() override;
-    void AutostartRegister(const QString& exePath) override;
+    bool AutostartRegistered(const QString& exePath) override;
+    void AutostartRegister(const QString& exePath, bool portable) override;
     bool AutostartUnregister() override;
     void TrayAdd(const QIcon& icon, const QString& tip, QMenu* menu) override;
     void TrayRemove() override;

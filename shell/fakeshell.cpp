@@ -48,7 +48,7 @@ bool TFakeShell::PickFolder(QWidget*, QString& path) {
     return Answer(folderAnswers, folderStarts, path);
 }
 
-void TFakeShell::AutostartRegister(const QString& exePath) {
+void TFakeShell::AutostartRegister(const QString& exePath, bool) {
     if (!autostartWriteError.isEmpty()) throw std::runtime_error(autostartWriteError.toStdString());
     autostartWrites << exePath;
     autostart = true;

@@ -61,8 +61,8 @@ class TFakeShell : public TShell {
     void PrepareOpen() override { ++prepareOpenCalls; }
     bool PickFile(QWidget* owner, QString& path) override;
     bool PickFolder(QWidget* owner, QString& path) override;
-    bool AutostartRegistered() override { return autostart; }
-    void AutostartRegister(const QString& exePath) override;
+    bool AutostartRegistered(const QString&) override { return autostart; }
+    void AutostartRegister(const QString& exePath, bool portable) override;
     bool AutostartUnregister() override;
     void TrayAdd(const QIcon& icon, const QString& tip, QMenu* menu) override;
     void TrayRemove() override;

@@ -53,11 +53,13 @@ class TShell {
     // current selection while browsing. True, with `path` the chosen folder, when confirmed.
     virtual bool PickFolder(QWidget* owner, QString& path) = 0;
 
-    // The per-user start-at-login entry: whether it is there, writing it for the executable
-    // `exePath` (throws std::runtime_error with the error box's text when it cannot be written),
-    // and deleting it (false when it could not be deleted, also when it was not there).
-    virtual bool AutostartRegistered() = 0;
-    virtual void AutostartRegister(const QString& exePath) = 0;
+    // The per-user start-at-login entry: whether it is there and starts the executable `exePath`
+    // (the same file); writing it for `exePath`, a `portable` copy's or the installed program's,
+    // in place of any other (throws std::runtime_error with the error box's text when it cannot
+    // be written); and deleting it (false when it could not be deleted, also when it was not
+    // there).
+    virtual bool AutostartRegistered(const QString& exePath) = 0;
+    virtual void AutostartRegister(const QString& exePath, bool portable) = 0;
     virtual bool AutostartUnregister() = 0;
 
     // The notification-area icon: shown by TrayAdd (a second add while shown changes nothing),

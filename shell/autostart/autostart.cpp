@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <sys/stat.h>
 #include <unistd.h>
+#include <QStandardPaths>
 
 #include <stdexcept>
 
@@ -56,8 +58,8 @@ QString ExecArgument(const QString& arg) {
 }
 
 // The keys this program owns in its entry; every other line of an existing entry is kept.
-constexpr const char* kOwnedKeys[] = {"Type",  "Name", "Exec", "Path", "X-GNOME-Autostart-enabled",
-                                      "Hidden"};
+constexpr const char* kOwnedKeys[] = {
+    "Type", "Name", "Exec", "TryExec", "Path", "X-GNOME-Autostart-enabled", "Hidden"};
 
 // The key of a "Key=Value" line ("Name[ja]" is its own key), or empty.
 QString KeyOf(const QString& line) {
@@ -75,18 +77,21 @@ QStringList ExistingLines(const QString& path) {
     return lines;
 }
 
-// The entry: Exec starts `program`; Path is the folder of the executable it stands for; it is
+// The entry: Exec starts `program`, and TryExec names it, so that an entry whose program is gone
+// starts nothing; for a portable copy, Path is the folder of the executable it stands for; it is
 // enabled. Lines of an existing entry that are not ours stay where they are.
-QByteArray EntryText(const QStringList& existing, const QString& program, const QString& exePath) {
+QByteArray EntryText(const QStringList& existing, const QString& program, const QString& exePath,
+                     bool portable) {
     QString folder = QFileInfo(exePath).absolutePath();
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-    const QStringList ours = {
+    QStringList ours = {
         QStringLiteral("Type=Application"),
         QStringLiteral("Name=Hopscoot"),
         QStringLiteral("Exec=") + ExecArgument(program),
-        QStringLiteral("Path=") + EscapeString(folder),
-        QStringLiteral("X-GNOME-Autostart-enabled=true"),
+        QStringLiteral("TryExec=") + EscapeString(program),
     };
+    if (portable) ours << QStringLiteral("Path=") + EscapeString(folder);
+    ours << QStringLiteral("X-GNOME-Autostart-enabled=true");
     QStringList out;
     bool inMain = false, wroteOurs = false;
     for (const QString& line : existing) {
@@ -109,6 +114,50 @@ QByteArray EntryText(const QStringList& existing, const QString& program, const 
     }
     if (!wroteOurs) out = QStringList{QStringLiteral("[Desktop Entry]")} + ours + out;
     return (out.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+}
+
+// The value of a string key with its escapes undone: \s, \n, \t, \r and \\.
+QString UnescapeString(const QString& value) {
+    QString out;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] != QLatin1Char('\\') || i + 1 == value.size()) {
+            out += value[i];
+            continue;
+        }
+        const QChar n = value[++i];
+        out += n == QLatin1Char('s')   ? QChar(u' ')
+               : n == QLatin1Char('n') ? QChar(u'\n')
+               : n == QLatin1Char('t') ? QChar(u'\t')
+               : n == QLatin1Char('r') ? QChar(u'\r')
+                                       : n;
+    }
+    return out;
+}
+
+// The program an Exec value starts: its first argument, quoting undone, "%%" read as "%".
+QString ExecProgram(const QString& exec) {
+    const QString line = UnescapeString(exec).trimmed();
+    QString program;
+    if (line.startsWith(QLatin1Char('"'))) {
+        for (qsizetype i = 1; i < line.size() && line[i] != QLatin1Char('"'); ++i) {
+            if (line[i] == QLatin1Char('\\') && i + 1 < line.size()) ++i;
+            program += line[i];
+        }
+    } else {
+        program = line.section(QLatin1Char(' '), 0, 0);
+    }
+    program.replace(QStringLiteral("%%"), QStringLiteral("%"));
+    if (!program.contains(QLatin1Char('/'))) program = QStandardPaths::findExecutable(program);
+    return program;
+}
+
+// True when `a` and `b` name the same file, through links too.
+bool SameFile(const QString& a, const QString& b) {
+    struct stat sa {
+    }, sb{};
+    return !a.isEmpty() && !b.isEmpty() && ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 // Characters that the entry's consumers mangle in the program's path even when it is quoted as
@@ -181,25 +230,27 @@ QString TAutostart::LinkPath() {
     return folder.isEmpty() ? QString() : folder + QStringLiteral("/Hopscoot.desktop");
 }
 
-bool TAutostart::Exists() {
+bool TAutostart::Starts(const QString& exePath) {
     const QString path = LinkPath();
     if (path.isEmpty() || !QFileInfo::exists(path)) return false;
     // The desktop's settings switch an entry off without deleting it.
     bool inMain = false;
+    QString program;
     for (const QString& line : ExistingLines(path)) {
         const QString t = line.trimmed();
         if (t.startsWith(QLatin1Char('['))) inMain = t == QLatin1String("[Desktop Entry]");
+        if (!inMain) continue;
+        const QString key = KeyOf(line);
         const QString value = line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
-        if (inMain && KeyOf(line) == QLatin1String("Hidden") && value == QLatin1String("true"))
+        if (key == QLatin1String("Hidden") && value == QLatin1String("true")) return false;
+        if (key == QLatin1String("X-GNOME-Autostart-enabled") && value == QLatin1String("false"))
             return false;
-        if (inMain && KeyOf(line) == QLatin1String("X-GNOME-Autostart-enabled") &&
-            value == QLatin1String("false"))
-            return false;
+        if (key == QLatin1String("Exec")) program = ExecProgram(value);
     }
-    return true;
+    return SameFile(program, exePath);
 }
 
-void TAutostart::Create(const QString& exePath) {
+void TAutostart::Create(const QString& exePath, bool portable) {
     if (Unwritable(exePath)) Refuse(exePath);
     const QString folder = Folder();
     if (folder.isEmpty()) throw std::runtime_error("自動起動フォルダがわかりません");
@@ -212,7 +263,8 @@ void TAutostart::Create(const QString& exePath) {
     const QString program = Mangled(exePath) ? PlainLink(exePath) : exePath;
     QSaveFile file(path);  // a new file renamed over the old one
     if (!file.open(QIODevice::WriteOnly) ||
-        file.write(EntryText(ExistingLines(path), program, exePath)) < 0 || !file.commit()) {
+        file.write(EntryText(ExistingLines(path), program, exePath, portable)) < 0 ||
+        !file.commit()) {
         throw std::runtime_error((path + QStringLiteral(" に書き込めません")).toStdString());
     }
 }

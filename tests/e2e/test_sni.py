@@ -122,6 +122,32 @@ class StatusNotifierTest(DesktopTestCase):
         self.assertEqual(bar.wait(TIMEOUT), 0)
         self.assertIn(b"top=160\nleft=150", self.read_ini())
 
+    def test_the_start_up_item_says_registered_only_for_this_programs_entry(self):
+        # The user moved from a portable copy to another one (the package): the old entry starts
+        # the old copy. The item reads 登録, and 登録 replaces the entry with this program's.
+        self.start_watcher()
+        old = self.s.install(folder="old")
+        autostart = os.path.join(self.s.env["XDG_CONFIG_HOME"], "autostart")
+        os.makedirs(autostart)
+        entry = os.path.join(autostart, "Hopscoot.desktop")
+        with open(entry, "w") as f:
+            f.write(f"[Desktop Entry]\nType=Application\nName=Hopscoot\nExec={old}\n")
+        exe = self.s.install(folder="new")
+        bar = self.s.start(exe)
+        self.s.wait_window(bar)
+        wait_for(self.item, what="the item registered")
+
+        def start_up_item():
+            lines = self.client("show").stdout.splitlines()
+            return lines[lines.index("ｽﾀｰﾄｱｯﾌﾟ") + 1].strip() if "ｽﾀｰﾄｱｯﾌﾟ" in lines else None
+        self.assertEqual(wait_for(start_up_item, what="the exported menu"), "登録")
+        self.client("登録")
+        wait_for(lambda: start_up_item() == "削除", what="registered")
+        with open(entry) as f:
+            text = f.read()
+        self.assertIn(f"Exec={exe}\n", text)
+        self.assertIn(f"TryExec={exe}\n", text)
+
 
 if __name__ == "__main__":
     unittest.main()

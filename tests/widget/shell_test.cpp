@@ -106,6 +106,18 @@ class ShellTest : public QObject {
     QTemporaryDir dir_;
     QString config() const { return dir_.filePath(QStringLiteral("config")); }
 
+    // An executable file at `name` under the test's folder (a stand-in for a copy of the
+    // program); its path.
+    QString Program(const QString& name) {
+        const QString path = dir_.filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly)) return {};
+        f.write("#!/bin/sh\n");
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+
   private slots:
     void init() {
         QDir(config()).removeRecursively();
@@ -130,13 +142,34 @@ class ShellTest : public QObject {
         QVERIFY(refused);
     }
 
-    void createExistsRemove() {
-        QVERIFY(!shell::TAutostart::Exists());
-        QVERIFY(!shell::TAutostart::Remove());                     // nothing to delete
-        shell::TAutostart::Create(QStringLiteral("/x/hopscoot"));  // the folder is made
-        QVERIFY(shell::TAutostart::Exists());
+    void theEntryCountsOnlyForTheProgramItStarts() {
+        const QString exe = Program(QStringLiteral("portable/hopscoot"));
+        const QString other = Program(QStringLiteral("usr/bin/hopscoot"));
+        const QString link = dir_.filePath(QStringLiteral("bin-hopscoot"));
+        QVERIFY(QFile::link(exe, link));
+        QVERIFY(!shell::TAutostart::Starts(exe));
+        QVERIFY(!shell::TAutostart::Remove());  // nothing to delete
+        shell::TAutostart::Create(exe);         // the folder is made
+        QVERIFY(shell::TAutostart::Starts(exe));
+        QVERIFY(shell::TAutostart::Starts(link));    // the same file through a link
+        QVERIFY(!shell::TAutostart::Starts(other));  // another copy: not this program's entry
+        shell::TAutostart::Create(other, false);     // ...which it replaces with its own
+        QVERIFY(shell::TAutostart::Starts(other));
+        QVERIFY(!shell::TAutostart::Starts(exe));
+        QVERIFY(QFile::remove(other));  // the program is gone: its entry starts nothing
+        QVERIFY(!shell::TAutostart::Starts(other));
         QVERIFY(shell::TAutostart::Remove());
-        QVERIFY(!shell::TAutostart::Exists());
+        QVERIFY(!shell::TAutostart::Starts(exe));
+    }
+
+    void thePackagedProgramsEntryHasNoPath() {
+        const QString exe = Program(QStringLiteral("usr/bin/hopscoot"));
+        shell::TAutostart::Create(exe, false);
+        QFile f(shell::TAutostart::LinkPath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), "[Desktop Entry]\nType=Application\nName=Hopscoot\nExec=" +
+                                  QFile::encodeName(exe) + "\nTryExec=" + QFile::encodeName(exe) +
+                                  "\nX-GNOME-Autostart-enabled=true\n");
     }
 
     void aSwitchedOffEntryIsNotRegisteredAndRegisteringKeepsForeignKeys_data() {
@@ -146,24 +179,30 @@ class ShellTest : public QObject {
     }
     void aSwitchedOffEntryIsNotRegisteredAndRegisteringKeepsForeignKeys() {
         QFETCH(QByteArray, off);
+        const QString exe = Program(QStringLiteral("hopscoot"));
         QDir().mkpath(config() + QStringLiteral("/autostart"));
         QFile f(shell::TAutostart::LinkPath());
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(
             "# written by the desktop\n[Desktop Entry]\nType=Application\nName=Hopscoot\n"
-            "Name[ja]=ほぷ\nExec=/old/hopscoot\n" +
-            off + "\nX-KDE-AutostartScript=false\n\n[Desktop Action x]\nName=X\nExec=/x\n");
+            "Name[ja]=ほぷ\nExec=" +
+            QFile::encodeName(exe) + "\nTryExec=/old\n" + off +
+            "\nX-KDE-AutostartScript=false\n\n[Desktop Action x]\nName=X\nExec=/x\n");
         f.close();
-        QVERIFY(!shell::TAutostart::Exists());
-        shell::TAutostart::Create(QStringLiteral("/new/hopscoot"));
-        QVERIFY(shell::TAutostart::Exists());
+        QVERIFY(!shell::TAutostart::Starts(exe));
+        shell::TAutostart::Create(exe);
+        QVERIFY(shell::TAutostart::Starts(exe));
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray entry = f.readAll();
-        QCOMPARE(entry, QByteArray("# written by the desktop\n[Desktop Entry]\nName[ja]=ほぷ\n"
-                                   "X-KDE-AutostartScript=false\n\nType=Application\n"
-                                   "Name=Hopscoot\nExec=/new/hopscoot\nPath=/new/\n"
-                                   "X-GNOME-Autostart-enabled=true\n[Desktop Action x]\n"
-                                   "Name=X\nExec=/x\n"));
+        const QByteArray path = QFile::encodeName(exe);
+        QCOMPARE(entry,
+                 "# written by the desktop\n[Desktop Entry]\nName[ja]=ほぷ\n"
+                 "X-KDE-AutostartScript=false\n\nType=Application\n"
+                 "Name=Hopscoot\nExec=" +
+                     path + "\nTryExec=" + path +
+                     "\nPath=" + QFile::encodeName(QFileInfo(exe).absolutePath()) +
+                     "/\nX-GNOME-Autostart-enabled=true\n[Desktop Action x]\n"
+                     "Name=X\nExec=/x\n");
     }
 
     void aRefusedWriteThrowsWithThePath() {
@@ -178,7 +217,7 @@ class ShellTest : public QObject {
             text = QString::fromUtf8(e.what());
         }
         QCOMPARE(text, config() + QStringLiteral("/autostart を作成できません"));
-        QVERIFY(!shell::TAutostart::Exists());
+        QVERIFY(!QFileInfo::exists(shell::TAutostart::LinkPath()));
     }
 
     // The entry must start the program under both consumers: GLib (gio launch) and systemd's
@@ -207,31 +246,46 @@ class ShellTest : public QObject {
             f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
         shell::TAutostart::Create(exe);
+        QVERIFY(shell::TAutostart::Starts(exe));  // its Exec reads back as this program
 
-        QProcess gio;
-        gio.start(QStringLiteral("gio"), {QStringLiteral("launch"), shell::TAutostart::LinkPath()});
-        QVERIFY(gio.waitForFinished(10000));
-        QCOMPARE(gio.exitCode(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 5000);
-
+        auto gioLaunch = [] {
+            QProcess gio;
+            gio.start(QStringLiteral("gio"),
+                      {QStringLiteral("launch"), shell::TAutostart::LinkPath()});
+            return gio.waitForFinished(10000) && gio.exitCode() == 0;
+        };
         const QString units = root.filePath(QStringLiteral("units"));
-        QDir().mkpath(units);
-        QProcess generator;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
-        env.insert(QStringLiteral("XDG_CONFIG_DIRS"), root.filePath(QStringLiteral("none")));
-        generator.setProcessEnvironment(env);
-        generator.start(QStringLiteral("/usr/lib/systemd/user-generators/"
-                                       "systemd-xdg-autostart-generator"),
-                        {units, units, units});
-        QVERIFY(generator.waitForFinished(10000));
-        const QStringList made = QDir(units).entryList({QStringLiteral("*.service")});
-        QVERIFY2(made.size() == 1, generator.readAllStandardError().constData());
+        auto generate = [&] {  // the units systemd's autostart generator makes of the entry
+            QDir(units).removeRecursively();
+            QDir().mkpath(units);
+            QProcess generator;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
+            env.insert(QStringLiteral("XDG_CONFIG_DIRS"), root.filePath(QStringLiteral("none")));
+            generator.setProcessEnvironment(env);
+            generator.start(QStringLiteral("/usr/lib/systemd/user-generators/"
+                                           "systemd-xdg-autostart-generator"),
+                            {units, units, units});
+            generator.waitForFinished(10000);
+            return QDir(units).entryList({QStringLiteral("*.service")});
+        };
+        QVERIFY(gioLaunch());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 5000);
+        const QStringList made = generate();
+        QCOMPARE(made.size(), 1);
         QProcess verify;
         verify.start(QStringLiteral("systemd-analyze"),
                      {QStringLiteral("verify"), units + QLatin1Char('/') + made.first()});
         QVERIFY(verify.waitForFinished(20000));
         QVERIFY2(verify.exitCode() == 0, verify.readAllStandardError().constData());
+
+        // The program removed (a package removed, a portable copy deleted): its entry starts
+        // nothing under either.
+        QVERIFY(QFile::remove(exe) && QFile::remove(marker));
+        QVERIFY(!gioLaunch());
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(marker));
+        QCOMPARE(generate(), QStringList());
     }
 
     void aNameNoEntryCanHoldIsRefused_data() {
@@ -249,7 +303,7 @@ class ShellTest : public QObject {
             text = QString::fromUtf8(e.what());
         }
         QCOMPARE(text, exe + QStringLiteral(" は自動起動に登録できない名前です"));
-        QVERIFY(!shell::TAutostart::Exists());
+        QVERIFY(!QFileInfo::exists(shell::TAutostart::LinkPath()));
     }
 
     void theEntryValidatesAndItsExecParsesBack() {
