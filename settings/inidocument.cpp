@@ -292,7 +292,7 @@ void IniDocument::WriteString(std::string_view section, std::string_view key,
         }
         if (last && last->eol.empty()) last->eol = style_;
         auto fresh = std::make_unique<Section>();
-        fresh->header.text = "[" + std::string(section) + "]";
+        fresh->header.text = std::string("[").append(section).append("]");
         fresh->header.eol = style_;
         sectionIndex_.try_emplace(Lower(section), sections_.size());
         sections_.push_back(std::move(fresh));

@@ -43,7 +43,7 @@ std::string EntryName(std::string_view path, bool isFile) {
     std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
     if (isFile) return std::string(last);
     std::string_view shown = last.empty() ? path : last;
-    return "[" + std::string(shown) + "]";
+    return std::string("[").append(shown).append("]");
 }
 
 LoadedList LoadEntries(const IniDocument& doc, int limit) {

@@ -247,7 +247,7 @@ void SettingsStore::Update(const std::function<void(IniDocument&)>& change) {
         }
     }
 
-    const std::string prefix = "." + NameOf(target) + ".tmp-";
+    const std::string prefix = std::string(".").append(NameOf(target)).append(".tmp-");
     SweepStaleTemporaries(folder, prefix);
     std::string temp = folder + "/" + prefix + "XXXXXX";
     Fd out(::mkostemp(temp.data(), O_CLOEXEC));

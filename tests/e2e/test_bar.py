@@ -41,6 +41,26 @@ class BarStartTest(DesktopTestCase):
                 self.assertEqual(len(lines), 1, done.stderr)
                 self.assertIn(named, lines[0])
 
+    def test_help_and_version_print_and_touch_nothing(self):
+        exe = self.s.install()
+        folder = os.path.dirname(exe)
+        for running in (False, True):
+            if running:
+                self.s.wait_window(self.s.start(exe))
+            before = sorted(os.listdir(folder)), sorted(os.listdir(self.s.env["XDG_RUNTIME_DIR"]))
+            for option, expected in (("--version", "hopscoot 1.0.0\n"),
+                                     ("--help", os.path.join(folder, "Hopscoot.ini"))):
+                with self.subTest(option=option, running=running):
+                    out = subprocess.run([exe, option], env=self.s.env, capture_output=True,
+                                         text=True, timeout=TIMEOUT)
+                    self.assertEqual(out.returncode, 0)
+                    self.assertIn(expected, out.stdout)
+                    if option == "--version":
+                        self.assertEqual(out.stdout, expected)
+                    self.assertEqual((sorted(os.listdir(folder)),
+                                      sorted(os.listdir(self.s.env["XDG_RUNTIME_DIR"]))), before)
+            self.assertEqual(len(self.s.windows()), 1 if running else 0)
+
     def test_a_stored_position_and_count_are_restored(self):
         exe = self.s.install(ini="[POSITION]\ntop=120\nleft=300\n[BUTTON]\ncount=4\n")
         win = self.s.wait_window(self.s.start(exe))
