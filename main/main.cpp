@@ -5,6 +5,7 @@
 #include "kit/guard.h"
 #include "kit/messagebox.h"
 #include "kit/modal.h"
+#include "kit/reach.h"
 #include "res/pictures.h"
 #include "settings/launchlist.h"
 #include "ver/ver.h"
@@ -15,9 +16,11 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
@@ -97,6 +100,22 @@ TF_main::TF_main(const std::string& settingsPath, shell::TShell& desktop)
     DropMark->hide();
     setAcceptDrops(true);
     Realign();
+    // A monitor added, removed or resized: the bar may have been on the part that went.
+    screensChanged_.setSingleShot(true);
+    screensChanged_.setInterval(50);  // one look after a burst of changes
+    connect(&screensChanged_, &QTimer::timeout, this, [this] { KeepReachable(); });
+    auto watch = [this](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, &screensChanged_, qOverload<>(&QTimer::start));
+        connect(screen, &QScreen::availableGeometryChanged, &screensChanged_,
+                qOverload<>(&QTimer::start));
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, [this, watch](QScreen* screen) {
+        watch(screen);
+        screensChanged_.start();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, &screensChanged_, qOverload<>(&QTimer::start));
     kit::Guard([this] { FormCreate(); });
 }
 
@@ -233,8 +252,9 @@ void TF_main::FormCreate() {
     const settings::BarSettings bar = settings::ReadBar(store_, kMaxButtons);
     move(x(), bar.top);
     move(bar.left, y());
-    placed_ = pos();
     SetBarSize(BarWidth(bar.list.count), height());
+    KeepReachable();  // a stored place the user could not reach; the file keeps it until the end
+    placed_ = pos();
     for (const settings::LaunchEntry& e : bar.list.entries) {
         MakeButton(e.number, FromFile(e.target), FromFile(e.name));
         MakeDeleteItem(e.number, FromFile(e.name), FromFile(e.target));
@@ -656,6 +676,7 @@ void TF_main::TrayIconMessage(Qt::MouseButton button, QPoint cursor) {
 }
 
 void TF_main::RestoreBarWindow() {
+    KeepReachable();
     if (isMinimized()) {
         showNormal();
     } else if (!isVisible()) {
@@ -663,6 +684,18 @@ void TF_main::RestoreBarWindow() {
     }
     raise();
     activateWindow();
+}
+
+QRect TF_main::DragArea() const {
+    const int from = Panel2->x() + Panel3->geometry().right() + 1;
+    return QRect(from, Panel2->y(), Panel2->x() + Panel4->x() - from, Panel2->height());
+}
+
+void TF_main::KeepReachable() {
+    const QPoint now = pos();
+    const QPoint to =
+        kit::ReachablePlace(QRect(now, size()), DragArea().translated(now), kit::WorkAreas());
+    if (to != now) move(to);
 }
 
 void TF_main::setVisible(bool visible) {

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMimeData>
+#include <QTimer>
 
 #include <array>
 #include <string>
@@ -115,8 +116,13 @@ class TF_main : public kit::TForm {
     // menu at the cursor.
     void TrayIconMessage(Qt::MouseButton button, QPoint cursor);
 
-    // Restores the bar if minimised, raises and activates it.
+    // Restores the bar if minimised, raises and activates it; a bar the user could not reach
+    // comes back onto a monitor first.
     void RestoreBarWindow();
+
+    // The part of the title strip the bar is dragged by (the strip less its close squares), in
+    // the window's coordinates.
+    QRect DragArea() const;
 
     settings::SettingsStore& Store() { return store_; }
 
@@ -135,6 +141,10 @@ class TF_main : public kit::TForm {
     void dropEvent(QDropEvent* e) override;
 
   private:
+    // Where the user cannot take hold of the bar (less than 10 × 8 pixels of its drag area on
+    // any monitor's work area), it moves to the nearest place on the nearest monitor where it
+    // lies whole; anywhere else it stays. Writes nothing.
+    void KeepReachable();
     void CreateControls();
     void Realign();
     void SetBarSize(int w, int h);
@@ -170,8 +180,9 @@ class TF_main : public kit::TForm {
     std::vector<kit::TSpeedButton*> buttons_;
     std::vector<QAction*> deleteItems_;
     shell::TShell& shell_;
-    QString lastFile_;  // the file picker's last chosen path, which its next run starts with
-    QPoint placed_;     // where the last bar build put the window
+    QString lastFile_;       // the file picker's last chosen path, which its next run starts with
+    QPoint placed_;          // where the last bar build put the window
+    QTimer screensChanged_;  // the monitors changed: KeepReachable, once they have settled
     bool placementChecked_ = false;
     QElapsedTimer shown_;             // since the bar was first exposed
     bool iconsToCheck_ = false;       // the first build drew remembered icons

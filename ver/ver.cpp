@@ -2,9 +2,13 @@
 #include "ver/ver.h"
 
 #include "kit/bevel.h"
+#include "kit/reach.h"
 #include "res/pictures.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -78,6 +82,31 @@ void TF_ver::CentreOver(const QRect& bar) {
     // The client area goes there, whatever frame the window manager adds around it.
     setGeometry(bar.left() + (bar.width() - width()) / 2, bar.top() + (bar.height() - height()) / 2,
                 width(), height());
+    const QScreen* screen = QGuiApplication::screenAt(bar.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    workArea_ = screen ? screen->availableGeometry() : QRect();
+}
+
+void TF_ver::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    // The frame, and so the title bar, is known once the window manager has shown the window.
+    if (!workArea_.isEmpty() && windowHandle()) windowHandle()->installEventFilter(this);
+}
+
+bool TF_ver::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == windowHandle() && e->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] { KeepTitleBarInside(); });
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void TF_ver::KeepTitleBarInside() {
+    const QRect frame = frameGeometry();
+    // The frame above the client area; without a frame, the client area's top row stands in.
+    const QRect title(frame.left(), frame.top(), frame.width(),
+                      std::max(geometry().top() - frame.top(), 1));
+    if (const QPoint by = kit::LeastMoveInside(title, workArea_); !by.isNull()) move(pos() + by);
 }
 
 void TF_ver::keyPressEvent(QKeyEvent* e) {

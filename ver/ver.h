@@ -12,8 +12,10 @@ class TF_ver : public QDialog {
   public:
     explicit TF_ver(QWidget* owner);
 
-    // Centres the window's client area over `bar`, halves truncated toward zero, with no
-    // correction for screen edges.
+    // Centres the window's client area over `bar`, halves truncated toward zero. Once the window
+    // is up, and only where its title bar (with the close box, its only way out) would not lie
+    // whole inside the work area of the bar's monitor, it moves by the least amount that puts
+    // the title bar there.
     void CentreOver(const QRect& bar);
 
     kit::TBevel* Bevel1;
@@ -30,4 +32,11 @@ class TF_ver : public QDialog {
 
   protected:
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+  private:
+    void KeepTitleBarInside();
+
+    QRect workArea_;  // of the bar's monitor, from CentreOver
 };

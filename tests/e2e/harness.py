@@ -31,7 +31,8 @@ def wait_for(predicate, timeout=TIMEOUT, interval=0.05, what="condition"):
 class Desktop:
     """An X server with a window manager, for one test module."""
 
-    def __init__(self, tray=False, wm="openbox"):
+    def __init__(self, tray=False, wm="openbox", size="1024x768"):
+        self.size = size
         self.root = tempfile.mkdtemp(prefix="hopscoot-e2e-")
         self.procs = []
         # A window manager that once in a while never comes up on a loaded machine is the
@@ -51,7 +52,8 @@ class Desktop:
     def _start(self, wm):
         read_fd, write_fd = os.pipe()
         self.procs.append(subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", self.size + "x24", "-nolisten",
+             "tcp"],
             pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             start_new_session=True))
         os.close(write_fd)
@@ -238,12 +240,13 @@ class DesktopTestCase(unittest.TestCase):
 
     tray = False
     wm = "openbox"
+    size = "1024x768"  # the X screen's
 
     @classmethod
     def setUpClass(cls):
         if not BINARY or not os.path.exists(BINARY):
             raise unittest.SkipTest("HOPSCOOT_BINARY not set")
-        cls.desktop = Desktop(tray=cls.tray, wm=cls.wm)
+        cls.desktop = Desktop(tray=cls.tray, wm=cls.wm, size=cls.size)
 
     @classmethod
     def tearDownClass(cls):

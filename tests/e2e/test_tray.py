@@ -48,6 +48,15 @@ class TrayTest(DesktopTestCase):
         wait_for(lambda: self.s.map_state(win) == "IsViewable", what="restored bar")
         wait_for(lambda: self.s.xdotool("getactivewindow").strip() == str(win), what="active bar")
 
+    def test_a_left_press_brings_a_bar_off_every_monitor_back(self):
+        bar, win, icon = self.start()
+        time.sleep(0.5)  # a move in the bar's first quarter second is taken for a window manager's
+        self.s.xdotool("windowmove", win, 3000, 2000)  # openbox leaves a 10 × 5 corner showing
+        wait_for(lambda: self.s.geometry(win)[0] > 1000, what="the bar moved away")
+        self.press_icon(icon, 1)
+        wait_for(lambda: self.s.geometry(win)[0] + 101 <= 1024 and
+                 self.s.geometry(win)[1] + 53 <= 768, timeout=2, what="the bar back on the screen")
+
     def test_a_right_press_opens_the_bar_menu(self):
         bar, win, icon = self.start()
         before = self.popups()

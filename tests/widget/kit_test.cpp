@@ -6,6 +6,7 @@
 #include "kit/guard.h"
 #include "kit/messagebox.h"
 #include "kit/panel.h"
+#include "kit/reach.h"
 #include "kit/translations.h"
 #include "widgettest.h"
 
@@ -149,6 +150,38 @@ class KitTest : public QObject {
     }
 
     // Runs last: the translations stay installed for the rest of the process.
+    void aWindowOffEveryMonitorGoesToTheNearest_data() {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QPoint>("placed");
+        // Two monitors side by side, the right one lower and smaller; the handle is the frame's
+        // top 16 rows less 15 pixels at each end.
+        QTest::newRow("reachable on the left one") << QRect(-60, -5, 101, 53) << QPoint(-60, -5);
+        QTest::newRow("reachable on the right one")
+            << QRect(1000, 250, 101, 53) << QPoint(1000, 250);
+        QTest::newRow("9 pixels on each") << QRect(1000, 100, 101, 53) << QPoint(923, 100);
+        QTest::newRow("off the right one's right")
+            << QRect(2000, 300, 101, 53) << QPoint(1623, 300);
+        QTest::newRow("above the right one") << QRect(1300, 0, 101, 53) << QPoint(1300, 200);
+        QTest::newRow("far off the left one") << QRect(-99999, 400, 101, 53) << QPoint(0, 400);
+        QTest::newRow("larger than the monitor")
+            << QRect(5000, 5000, 2000, 53) << QPoint(1024, 747);
+    }
+    void aWindowOffEveryMonitorGoesToTheNearest() {
+        QFETCH(QRect, frame);
+        QFETCH(QPoint, placed);
+        const QList<QRect> areas{QRect(0, 0, 1024, 768), QRect(1024, 200, 700, 600)};
+        const QRect handle = frame.adjusted(15, 0, -15, 0)
+                                 .intersected(QRect(frame.left(), frame.top(), frame.width(), 16));
+        QCOMPARE(kit::ReachablePlace(frame, handle, areas), placed);
+    }
+
+    void theLeastMoveThatPutsAPartInside() {
+        const QRect area(0, 0, 1024, 768);
+        QCOMPARE(kit::LeastMoveInside(QRect(-54, -39, 215, 20), area), QPoint(54, 39));
+        QCOMPARE(kit::LeastMoveInside(QRect(900, 760, 215, 20), area), QPoint(-91, -12));
+        QCOMPARE(kit::LeastMoveInside(QRect(400, 300, 215, 20), area), QPoint());
+    }
+
     void theToolkitSpeaksTheUsersLanguage() {
         QVERIFY(!kit::InstallToolkitTranslations(QLocale(QLocale::English, QLocale::UnitedStates)));
         QDialogButtonBox before(QDialogButtonBox::Cancel);

@@ -255,11 +255,29 @@ class MainTest : public QObject {
         QCOMPARE(bar.menus, rightReleases);  // every right release opens the menu
     }
 
-    void positionIsRestoredUnchangedAndSavedAtDestruction() {
-        Seed(ini(), "[POSITION]\ntop=-500\nleft=5000\n");
+    // The offscreen platform has one 800 × 800 screen.
+    void positionIsRestoredWhereReachableAndSavedAtDestruction_data() {
+        QTest::addColumn<QPoint>("stored");  // left, top
+        QTest::addColumn<QPoint>("placed");
+        // 33 × 8 pixels of the drag area on the screen: the user can take hold of it.
+        QTest::newRow("half off the top-left corner") << QPoint(-50, -10) << QPoint(-50, -10);
+        QTest::newRow("half off the bottom-right") << QPoint(750, 790) << QPoint(750, 790);
+        // Less than 10 × 8: brought whole onto the screen, at the nearest place.
+        QTest::newRow("7 rows of the strip showing") << QPoint(100, -11) << QPoint(100, 0);
+        QTest::newRow("beyond the right") << QPoint(5000, 100) << QPoint(699, 100);
+        QTest::newRow("beyond the bottom-right") << QPoint(2500, 1500) << QPoint(699, 747);
+        QTest::newRow("far negative") << QPoint(-99999, -99999) << QPoint(0, 0);
+    }
+    void positionIsRestoredWhereReachableAndSavedAtDestruction() {
+        QFETCH(QPoint, stored);
+        QFETCH(QPoint, placed);
+        const std::string file = "[POSITION]\ntop=" + std::to_string(stored.y()) +
+                                 "\nleft=" + std::to_string(stored.x()) + "\n";
+        Seed(ini(), file);
         {
             TF_main bar(ini().toStdString(), shell_);
-            QCOMPARE(bar.pos(), QPoint(5000, -500));
+            QCOMPARE(bar.pos(), placed);
+            QCOMPARE(Slurp(ini()), file);  // the correction alone writes nothing
             bar.move(33, 44);
         }
         QCOMPARE(Slurp(ini()), std::string("[POSITION]\ntop=44\nleft=33\n"));
