@@ -332,10 +332,18 @@ void TF_main::CreateMenu() {
     N3 = separator("N3");
     Exit1 = item(PopupMenu1, "Exit1", QStringLiteral("閉じる(&Z)"), true);
     // Whoever chose the item (this program's popup, or a tray host showing the exported menu),
-    // its command runs once the menu has closed and its code has returned.
-    connect(
-        PopupMenu1, &QMenu::triggered, this,
-        [this](QAction* chosen) { kit::Guard([&] { Dispatch(chosen); }); }, Qt::QueuedConnection);
+    // its command runs once the menu has closed and its code has returned. What the item stands
+    // for is taken now: a command run before this one may rebuild the bar and free the item.
+    connect(PopupMenu1, &QMenu::triggered, this, [this](QAction* chosen) {
+        TChoice choice;
+        if (chosen->objectName().startsWith(QLatin1String("App"))) {
+            choice.entry = chosen->objectName().mid(3).toInt();
+            choice.shown = chosen->data().toStringList();
+        } else {
+            choice.fixed = chosen;
+        }
+        QTimer::singleShot(0, this, [this, choice] { kit::Guard([&] { Dispatch(choice); }); });
+    });
 }
 
 void TF_main::RightButtonReleased(QPoint global) { PopupAt(global); }
@@ -383,18 +391,23 @@ void TF_main::CheckIcons() {
 }
 
 void TF_main::PopupAt(QPoint global) {
+    // Asked again while it is open (a tray host's repeated ContextMenu): the open one moves there.
+    if (PopupMenu1->isVisible()) {
+        PopupMenu1->move(global);
+        return;
+    }
     LoadMenuPictures();
     PopupMenu1->exec(global);  // the chosen item arrives through the menu's triggered signal
 }
 
-void TF_main::Dispatch(QAction* chosen) {
-    if (chosen == Folder1) return Folder1Click();
-    if (chosen == File1) return Post1Click();
-    if (chosen == N2) return N2Click();
-    if (chosen == Exit1) return Exit1Click();
-    if (chosen == Post2) return Post2Click();
-    if (chosen == Hopscoot1) return Hopscoot1Click();
-    if (chosen->objectName().startsWith(QLatin1String("App"))) return ButtonDelete(chosen);
+void TF_main::Dispatch(const TChoice& chosen) {
+    if (chosen.entry > 0) return DeleteEntry(chosen.entry, chosen.shown);
+    if (chosen.fixed == Folder1) return Folder1Click();
+    if (chosen.fixed == File1) return Post1Click();
+    if (chosen.fixed == N2) return N2Click();
+    if (chosen.fixed == Exit1) return Exit1Click();
+    if (chosen.fixed == Post2) return Post2Click();
+    if (chosen.fixed == Hopscoot1) return Hopscoot1Click();
 }
 
 void TF_main::MakeDeleteItem(int n, const QString& caption, const QString& target) {
@@ -474,9 +487,11 @@ void TF_main::LaunchPathAdd(const QString& path, bool isFile) {
 }
 
 void TF_main::ButtonDelete(QAction* item) {
+    DeleteEntry(item->objectName().mid(3).toInt(), item->data().toStringList());
+}
+
+void TF_main::DeleteEntry(int k, const QStringList& shown) {
     settings::PositionSave(store_, y(), x());
-    const int k = item->objectName().mid(3).toInt();
-    const QStringList shown = item->data().toStringList();
     // Only the entry the item showed is removed. When another copy sharing the file changed the
     // list meanwhile, nothing is removed and the rebuild shows the list as it is now.
     settings::LaunchList(store_).RemoveIf(k, ToFile(shown.value(0)), ToFile(shown.value(1)));

@@ -156,7 +156,16 @@ class TF_main : public kit::TForm {
     void Rebuild();
     // The notification-area icon, with the bar menu for a host that shows it.
     void AddTrayIcon();
-    void Dispatch(QAction* chosen);
+    // What a chosen menu item stands for, taken when it is chosen: its command runs later, and
+    // a rebuild before then frees the delete items.
+    struct TChoice {
+        QAction* fixed = nullptr;  // one of the menu's own items, which live as long as the bar
+        int entry = 0;             // or a delete item's entry number ("App<k>")
+        QStringList shown;         // and the entry it showed (target, name)
+    };
+    void Dispatch(const TChoice& chosen);
+    // Removes entry `k` if it is still the one `shown`, and rebuilds the bar.
+    void DeleteEntry(int k, const QStringList& shown);
     // The menu's pictures; decoded at the first popup, or after the first paint.
     void LoadMenuPictures();
     // What the first paint does not need: the tray icon, the menu pictures, the check of

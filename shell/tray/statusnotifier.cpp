@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <optional>
+
 namespace shell {
 namespace {
 
@@ -31,6 +33,37 @@ const QString kItemPath = QStringLiteral("/StatusNotifierItem");
 const QString kMenuInterface = QStringLiteral("com.canonical.dbusmenu");
 const QString kMenuPath = QStringLiteral("/MenuBar");
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString kIntrospectable = QStringLiteral("org.freedesktop.DBus.Introspectable");
+
+// A method these objects answer: its interface, name and the signature of its arguments.
+struct TMethod {
+    const QString& interface;
+    const char* member;
+    const char* signature;
+};
+
+// The standard methods both objects answer.
+const TMethod kStandardMethods[] = {
+    {kIntrospectable, "Introspect", ""},
+    {kProperties, "Get", "ss"},
+    {kProperties, "GetAll", "s"},
+    {kProperties, "Set", "ssv"},
+};
+const TMethod kItemMethods[] = {
+    {kItemInterface, "ContextMenu", "ii"},
+    {kItemInterface, "Activate", "ii"},
+    {kItemInterface, "SecondaryActivate", "ii"},
+    {kItemInterface, "Scroll", "is"},
+};
+const TMethod kMenuMethods[] = {
+    {kMenuInterface, "GetLayout", "iias"},      {kMenuInterface, "GetGroupProperties", "aias"},
+    {kMenuInterface, "GetProperty", "is"},      {kMenuInterface, "Event", "isvu"},
+    {kMenuInterface, "EventGroup", "a(isvu)"},  {kMenuInterface, "AboutToShow", "i"},
+    {kMenuInterface, "AboutToShowGroup", "ai"},
+};
+
+// Most ids one GetGroupProperties or AboutToShowGroup call may name; the menu has far fewer.
+constexpr qsizetype kMaxIds = 4096;
 
 // An icon image: width, height and ARGB32 pixels in network byte order, (iiay).
 struct TIconPixmap {
@@ -255,6 +288,48 @@ bool Refuse(const QDBusMessage& call, const QDBusConnection& bus) {
     return true;
 }
 
+bool InvalidArgs(const QDBusMessage& call, const QDBusConnection& bus, const QString& why) {
+    bus.send(call.createErrorReply(QDBusError::InvalidArgs, why));
+    return true;
+}
+
+// Whether `call` is one of `own` or the standard methods, under its own interface (or none) and
+// with exactly its arguments. Anything else is answered here with an error, and false returned:
+// nothing of it is read or converted.
+template <std::size_t N>
+bool Admitted(const QDBusMessage& call, const QDBusConnection& bus, const TMethod (&own)[N]) {
+    const QString& interface = call.interface();
+    auto find = [&](const auto& methods) -> const TMethod* {
+        for (const TMethod& m : methods)
+            if (call.member() == QLatin1String(m.member) &&
+                (interface.isEmpty() || interface == m.interface))
+                return &m;
+        return nullptr;
+    };
+    const TMethod* method = find(own);
+    if (!method) method = find(kStandardMethods);
+    if (!method) return !Refuse(call, bus);
+    if (call.signature() != QLatin1String(method->signature))
+        return !InvalidArgs(
+            call, bus,
+            QStringLiteral("%1 takes (%2), not (%3)")
+                .arg(call.member(), QLatin1String(method->signature), call.signature()));
+    return true;
+}
+
+// `ids`, each once, in their order; std::nullopt when there are more than kMaxIds.
+std::optional<QList<int>> DistinctIds(const QList<int>& ids) {
+    if (ids.size() > kMaxIds) return std::nullopt;
+    QList<int> distinct;
+    QSet<int> seen;
+    for (int id : ids)
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            distinct << id;
+        }
+    return distinct;
+}
+
 // Properties.Get and GetAll over a table of this interface's values.
 bool AnswerProperties(const QDBusMessage& call, const QDBusConnection& bus,
                       const QString& interface, const QVariantMap& values) {
@@ -319,8 +394,10 @@ class TStatusNotifierItemObject : public QDBusVirtualObject {
     }
 
     bool handleMessage(const QDBusMessage& call, const QDBusConnection& bus) override {
+        if (!Admitted(call, bus, kItemMethods)) return true;
         if (call.member() == u"Introspect") return AnswerIntrospect(call, bus, introspect({}));
-        if (call.interface() == kProperties)
+        if (call.interface() == kProperties || call.member() == u"Get" ||
+            call.member() == u"GetAll" || call.member() == u"Set")
             return AnswerProperties(call, bus, kItemInterface, Properties());
         const QVariantList args = call.arguments();
         const QString& m = call.member();
@@ -416,8 +493,10 @@ class TDBusMenuObject : public QDBusVirtualObject {
     }
 
     bool handleMessage(const QDBusMessage& call, const QDBusConnection& bus) override {
+        if (!Admitted(call, bus, kMenuMethods)) return true;
         if (call.member() == u"Introspect") return AnswerIntrospect(call, bus, introspect({}));
-        if (call.interface() == kProperties) {
+        if (call.interface() == kProperties || call.member() == u"Get" ||
+            call.member() == u"GetAll" || call.member() == u"Set") {
             return AnswerProperties(call, bus, kMenuInterface,
                                     {{QStringLiteral("Version"), 3u},
                                      {QStringLiteral("TextDirection"), QStringLiteral("ltr")},
@@ -433,10 +512,12 @@ class TDBusMenuObject : public QDBusVirtualObject {
             return Reply(call, bus, {revision_, QVariant::fromValue(layout)});
         }
         if (m == u"GetGroupProperties" && args.size() == 2) {
-            const auto ids = qdbus_cast<QList<int>>(args[0]);
+            // Each id is answered once: the reply is never larger than the menu.
+            const std::optional<QList<int>> ids = DistinctIds(qdbus_cast<QList<int>>(args[0]));
+            if (!ids) return InvalidArgs(call, bus, QStringLiteral("Too many ids"));
             const QStringList names = args[1].toStringList();
             QList<TMenuItem> items;
-            for (int id : ids)
+            for (int id : *ids)
                 if (id == 0 || actions_.value(id)) items << TMenuItem{id, Properties(id, names)};
             return Reply(call, bus, {QVariant::fromValue(items)});
         }
@@ -456,9 +537,12 @@ class TDBusMenuObject : public QDBusVirtualObject {
             return Reply(call, bus, {QVariant::fromValue(errors)});
         }
         if (m == u"AboutToShow" && args.size() == 1) return Reply(call, bus, {false});
-        if (m == u"AboutToShowGroup" && args.size() == 1)
+        if (m == u"AboutToShowGroup" && args.size() == 1) {
+            if (!DistinctIds(qdbus_cast<QList<int>>(args[0])))
+                return InvalidArgs(call, bus, QStringLiteral("Too many ids"));
             return Reply(call, bus,
                          {QVariant::fromValue(QList<int>()), QVariant::fromValue(QList<int>())});
+        }
         return Refuse(call, bus);
     }
 
@@ -492,6 +576,7 @@ class TDBusMenuObject : public QDBusVirtualObject {
     // The menu changed (items added, removed, renamed, enabled...): the host reads it again.
     // Changes in one pass of the event loop go out as one signal.
     void LayoutChanged() {
+        pictures_.clear();
         if (pending_) return;
         pending_ = true;
         QTimer::singleShot(0, this, [this] {
@@ -536,13 +621,7 @@ class TDBusMenuObject : public QDBusVirtualObject {
                 p.insert(QStringLiteral("label"), Label(a->text()));
                 if (a->menu())
                     p.insert(QStringLiteral("children-display"), QStringLiteral("submenu"));
-                if (!a->icon().isNull()) {
-                    QByteArray png;
-                    QBuffer buffer(&png);
-                    buffer.open(QIODevice::WriteOnly);
-                    a->icon().pixmap(16).toImage().save(&buffer, "PNG");
-                    p.insert(QStringLiteral("icon-data"), png);
-                }
+                if (!a->icon().isNull()) p.insert(QStringLiteral("icon-data"), Picture(id, a));
                 if (a->isCheckable()) {
                     p.insert(QStringLiteral("toggle-type"),
                              a->actionGroup() && a->actionGroup()->isExclusive()
@@ -561,6 +640,18 @@ class TDBusMenuObject : public QDBusVirtualObject {
                 it = names.contains(it.key()) ? std::next(it) : p.erase(it);
         }
         return p;
+    }
+
+    // The item's picture as PNG, made once for each change of the menu.
+    QByteArray Picture(int id, QAction* a) {
+        auto it = pictures_.constFind(id);
+        if (it != pictures_.constEnd()) return *it;
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        a->icon().pixmap(16).toImage().save(&buffer, "PNG");
+        pictures_.insert(id, png);
+        return png;
     }
 
     TMenuLayout Layout(int id, int depth, const QStringList& names) {
@@ -591,6 +682,7 @@ class TDBusMenuObject : public QDBusVirtualObject {
     QSet<QMenu*> watched_;
     QHash<QAction*, int> ids_;
     QHash<int, QPointer<QAction>> actions_;
+    QHash<int, QByteArray> pictures_;  // Picture's, until the menu changes
     int next_ = 1;
     uint revision_ = 1;
     bool pending_ = false;
@@ -612,11 +704,13 @@ TStatusNotifier::TStatusNotifier(const QIcon& icon, const QString& tip, QMenu* m
     c.registerVirtualObject(kItemPath, item_);
     c.registerVirtualObject(kMenuPath, menu_);
     c.registerService(service_);
-    // A watcher that restarts (the panel restarted) forgets its items: register again.
-    watcher_ =
-        new QDBusServiceWatcher(kWatcher, c, QDBusServiceWatcher::WatchForRegistration, this);
-    connect(watcher_, &QDBusServiceWatcher::serviceRegistered, this,
-            [this] { RegisterWithWatcher(); });
+    // A new watcher (the panel restarted, or another took the name over) knows nothing of the
+    // item: register with whoever owns the name now.
+    watcher_ = new QDBusServiceWatcher(kWatcher, c, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString&, const QString& owner) {
+                if (!owner.isEmpty()) RegisterWithWatcher();
+            });
     RegisterWithWatcher();
 }
 
@@ -667,9 +761,11 @@ THostWatch::THostWatch(std::function<void()> ready, QObject* parent)
     const std::optional<QDBusConnection> bus = SessionBus();
     if (!bus) return;
     QDBusConnection c = *bus;
-    watcher_ =
-        new QDBusServiceWatcher(kWatcher, c, QDBusServiceWatcher::WatchForRegistration, this);
-    connect(watcher_, &QDBusServiceWatcher::serviceRegistered, this, [this] { Check(); });
+    watcher_ = new QDBusServiceWatcher(kWatcher, c, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString&, const QString& owner) {
+                if (!owner.isEmpty()) Check();
+            });
     c.connect(QString(), kWatcherPath, kWatcher, QStringLiteral("StatusNotifierHostRegistered"),
               this, SLOT(HostAnnounced()));
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """A StatusNotifierWatcher for the end-to-end tests, on the session bus it is started with: it
 says a host is registered and writes each item that registers, one per line, to the file named by
-its first argument."""
+its first argument. It lets another watcher take its name over; with "replace" as its second
+argument it takes the name over from the one there (as a restarting panel may)."""
 import sys
 
 import dbus
@@ -31,8 +32,9 @@ INTROSPECTION = f"""<node>
 
 
 class Watcher(dbus.service.Object):
-    def __init__(self, bus, log):
-        self.name = dbus.service.BusName(IFACE, bus)
+    def __init__(self, bus, log, replace):
+        self.name = dbus.service.BusName(IFACE, bus, allow_replacement=True,
+                                         replace_existing=replace, do_not_queue=True)
         super().__init__(bus, "/StatusNotifierWatcher")
         self.log = log
         self.items = []
@@ -69,5 +71,5 @@ class Watcher(dbus.service.Object):
 
 
 dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
-watcher = Watcher(dbus.SessionBus(), sys.argv[1])
+watcher = Watcher(dbus.SessionBus(), sys.argv[1], sys.argv[2:] == ["replace"])
 GLib.MainLoop().run()
