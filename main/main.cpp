@@ -15,8 +15,10 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
@@ -92,6 +94,9 @@ TF_main::TF_main(const std::string& settingsPath, shell::TShell& desktop)
     shell_.OnTrayPress = [this](Qt::MouseButton b, QPoint cursor) {
         kit::Guard([&] { TrayIconMessage(b, cursor); });
     };
+    shell_.OnDesktopChange = [this](const QStringList& targets, bool allIcons, bool settings) {
+        kit::Guard([&] { DesktopChanged(targets, allIcons, settings); });
+    };
     DropMark = new kit::TShape(Panel1);
     DropMark->setObjectName(QStringLiteral("DropMark"));
     DropMark->PenColor = Qt::black;
@@ -122,6 +127,7 @@ TF_main::TF_main(const std::string& settingsPath, shell::TShell& desktop)
 TF_main::~TF_main() {
     kit::Guard([this] { FormDestroy(); });
     shell_.OnTrayPress = nullptr;
+    shell_.OnDesktopChange = nullptr;
 }
 
 int TF_main::BarWidth(int count) {
@@ -250,8 +256,11 @@ void TF_main::FormCreate() {
                        : QStringLiteral("登録"));
     store_.EnsureExists();
     const settings::BarSettings bar = settings::ReadBar(store_, kMaxButtons);
-    move(x(), bar.top);
-    move(bar.left, y());
+    if (!keepPlace_) {
+        move(x(), bar.top);
+        move(bar.left, y());
+    }
+    count_ = bar.list.count;
     SetBarSize(BarWidth(bar.list.count), height());
     KeepReachable();  // a stored place the user could not reach; the file keeps it until the end
     placed_ = pos();
@@ -344,6 +353,12 @@ void TF_main::CreateMenu() {
         }
         QTimer::singleShot(0, this, [this, choice] { kit::Guard([&] { Dispatch(choice); }); });
     });
+    connect(PopupMenu1, &QMenu::aboutToHide, this, [this] {
+        if (!listPending_) return;
+        listPending_ = false;
+        QTimer::singleShot(0, this,
+                           [this] { kit::Guard([&] { DesktopChanged({}, false, true); }); });
+    });
 }
 
 void TF_main::RightButtonReleased(QPoint global) { PopupAt(global); }
@@ -374,6 +389,49 @@ void TF_main::AfterFirstPaint() {
     AddTrayIcon();
     CheckIcons();
     shell_.PrepareOpen();
+    WatchDesktop();
+}
+
+void TF_main::WatchDesktop() {
+    QStringList targets;
+    for (const kit::TSpeedButton* b : buttons_)
+        targets << b->AccessibleDescription;
+    shell_.Watch(targets, QFile::decodeName(QByteArray::fromStdString(store_.Path())));
+}
+
+void TF_main::DesktopChanged(const QStringList& targets, bool allIcons, bool settings) {
+    // Another program changed the list (an editor, a copy sharing the file): the bar shows the
+    // file's list, where it stands now. The bar's own writes leave the list as it shows it.
+    if (settings && ListChanged()) {
+        // Not under an open menu: its delete items stay what they showed (a stale one removes
+        // nothing), and the bar follows the file once the menu has closed.
+        if (PopupMenu1->isVisible()) {
+            listPending_ = true;
+            return;
+        }
+        const QScopedValueRollback<bool> keep(keepPlace_, true);
+        return Rebuild();  // every icon looked up again
+    }
+    for (kit::TSpeedButton* b : buttons_)
+        if (allIcons || targets.contains(b->AccessibleDescription)) RefreshGlyph(b);
+}
+
+bool TF_main::ListChanged() {
+    const settings::BarSettings bar = settings::ReadBar(store_, kMaxButtons);
+    if (bar.list.count != count_ || bar.list.entries.size() != buttons_.size()) return true;
+    for (std::size_t i = 0; i < buttons_.size(); ++i) {
+        const settings::LaunchEntry& e = bar.list.entries[i];
+        if (FromFile(e.target) != buttons_[i]->AccessibleDescription ||
+            FromFile(e.name) != buttons_[i]->Hint)
+            return true;
+    }
+    return false;
+}
+
+void TF_main::RefreshGlyph(kit::TSpeedButton* b) {
+    const QImage glyph = GlyphFor(shell_.SmallIcon(b->AccessibleDescription, devicePixelRatioF()),
+                                  b->Hint, Image1->Picture, Image2->Picture);
+    if (glyph != b->Glyph()) b->SetGlyph(glyph);
 }
 
 void TF_main::CheckIcons() {
@@ -382,12 +440,8 @@ void TF_main::CheckIcons() {
     // Icons remembered from the last start are checked now that the bar is on screen: where the
     // desktop may have changed them, each is looked up again, and one that changed is redrawn.
     if (shell_.RememberedIconsCurrent()) return;
-    for (kit::TSpeedButton* b : buttons_) {
-        const QImage glyph =
-            GlyphFor(shell_.SmallIcon(b->AccessibleDescription, devicePixelRatioF()), b->Hint,
-                     Image1->Picture, Image2->Picture);
-        if (glyph != b->Glyph()) b->SetGlyph(glyph);
-    }
+    for (kit::TSpeedButton* b : buttons_)
+        RefreshGlyph(b);
 }
 
 void TF_main::PopupAt(QPoint global) {
@@ -454,6 +508,7 @@ void TF_main::MakeButton(int n, const QString& target, const QString& name) {
 void TF_main::Rebuild() {
     DestroyButtonsAndItems();
     FormCreate();
+    if (shown_.isValid()) WatchDesktop();  // the targets may be others now
 }
 
 void TF_main::DestroyButtonsAndItems() {
@@ -516,6 +571,15 @@ void TF_main::HideMark() {
 }
 
 bool TF_main::event(QEvent* e) {
+    // The desktop's theme changed (a light/dark switch, the settings): where that changed the
+    // icon theme, every icon follows.
+    if (e->type() == QEvent::ThemeChange && shown_.isValid()) {
+        kit::Guard([this] {
+            if (!shell_.FollowIconTheme()) return;
+            for (kit::TSpeedButton* b : buttons_)
+                RefreshGlyph(b);
+        });
+    }
     // Tab and Shift+Tab move the mark (the bar has no focus chain of its own).
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();

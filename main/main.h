@@ -174,6 +174,15 @@ class TF_main : public kit::TForm {
     // Looks up again the icons the first build took from the last start (RememberedIcon), and
     // redraws any that changed.
     void CheckIcons();
+    // Looks the button's icon up again and redraws it if it changed.
+    void RefreshGlyph(kit::TSpeedButton* b);
+    // Asks the shell to watch the targets, the icon theme and the settings file.
+    void WatchDesktop();
+    // Something watched changed: the list (rebuilt from the file where it differs from what the
+    // bar shows, the bar staying where it is), or the icons of some or all targets.
+    void DesktopChanged(const QStringList& targets, bool allIcons, bool settings);
+    // Whether the settings file's list is not the one the bar shows.
+    bool ListChanged();
     // Moves the keyboard's mark to button `index` (clamped) and shows it.
     void MarkButton(int index);
     // Hides the mark (a mouse press); it shows again at the next key.
@@ -189,9 +198,12 @@ class TF_main : public kit::TForm {
     std::vector<kit::TSpeedButton*> buttons_;
     std::vector<QAction*> deleteItems_;
     shell::TShell& shell_;
-    QString lastFile_;       // the file picker's last chosen path, which its next run starts with
-    QPoint placed_;          // where the last bar build put the window
-    QTimer screensChanged_;  // the monitors changed: KeepReachable, once they have settled
+    QString lastFile_;        // the file picker's last chosen path, which its next run starts with
+    QPoint placed_;           // where the last bar build put the window
+    QTimer screensChanged_;   // the monitors changed: KeepReachable, once they have settled
+    bool keepPlace_ = false;  // a rebuild keeps the bar where it is, whatever the file says
+    int count_ = 0;           // the stored count the last build read
+    bool listPending_ = false;  // the file's list changed while the menu was open
     bool placementChecked_ = false;
     QElapsedTimer shown_;             // since the bar was first exposed
     bool iconsToCheck_ = false;       // the first build drew remembered icons

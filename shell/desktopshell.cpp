@@ -6,6 +6,7 @@
 #include "shell/launch/opener.h"
 #include "shell/launch/startupnotify.h"
 #include "shell/tray/trayicon.h"
+#include "shell/watch/desktopwatch.h"
 #include "shell/x11/x11windowhints.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,7 @@ TDesktopShell::TDesktopShell()
 }
 
 TDesktopShell::~TDesktopShell() {
+    delete watch_;
     TrayRemove();
     icons_.SaveRemembered();
 }
@@ -81,5 +83,22 @@ void TDesktopShell::TrayRemove() {
 }
 
 void TDesktopShell::SkipTaskbar(QWidget* window) { TX11WindowHints::SkipTaskbarAndPager(window); }
+
+void TDesktopShell::Watch(const QStringList& targets, const QString& settingsFile) {
+    if (!watch_) {
+        watch_ = new TDesktopWatch(QCoreApplication::instance());
+        watch_->OnChange = [this](const QStringList& changed, bool themes, bool settings) {
+            if (themes) icons_.Forget();
+            if (OnDesktopChange) OnDesktopChange(changed, themes, settings);
+        };
+    }
+    watch_->Watch(targets, TFileIcons::ThemeFolders(), settingsFile);
+}
+
+bool TDesktopShell::FollowIconTheme() {
+    if (!TFileIcons::FollowPlatformTheme()) return false;
+    icons_.Forget();
+    return true;
+}
 
 }  // namespace shell

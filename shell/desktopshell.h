@@ -14,6 +14,7 @@ namespace shell {
 
 class TFilePicker;
 class TTrayIcon;
+class TDesktopWatch;
 
 class TDesktopShell : public TShell {
   public:
@@ -33,12 +34,15 @@ class TDesktopShell : public TShell {
     void TrayAdd(const QIcon& icon, const QString& tip, QMenu* menu) override;
     void TrayRemove() override;
     void SkipTaskbar(QWidget* window) override;
+    void Watch(const QStringList& targets, const QString& settingsFile) override;
+    bool FollowIconTheme() override;
 
   private:
     TFileIcons icons_;
     QTimer saveIcons_;              // keeps the icons for the next start, once drawing has settled
     QPointer<TFilePicker> picker_;  // made at the first pick, owned by that pick's owner
     TTrayIcon* tray_ = nullptr;
+    TDesktopWatch* watch_ = nullptr;  // made at the first Watch, after the first paint
 };
 
 }  // namespace shell

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace shell {
 
@@ -49,6 +50,11 @@ class TFakeShell : public TShell {
 
     int skipTaskbarCalls = 0;
 
+    // What Watch was last asked to watch; whether the next theme change changes the icon theme.
+    QStringList watchedTargets;
+    QString watchedSettings;
+    bool iconThemeChanges = false;
+
     // Presses the tray icon as a tray host would.
     void PressTray(Qt::MouseButton button, QPoint cursor = {}) {
         if (OnTrayPress) OnTrayPress(button, cursor);
@@ -62,6 +68,11 @@ class TFakeShell : public TShell {
     bool PickFile(QWidget* owner, QString& path) override;
     bool PickFolder(QWidget* owner, QString& path) override;
     bool AutostartRegistered(const QString&) override { return autostart; }
+    void Watch(const QStringList& targets, const QString& settingsFile) override {
+        watchedTargets = targets;
+        watchedSettings = settingsFile;
+    }
+    bool FollowIconTheme() override { return std::exchange(iconThemeChanges, false); }
     void AutostartRegister(const QString& exePath, bool portable) override;
     bool AutostartUnregister() override;
     void TrayAdd(const QIcon& icon, const QString& tip, QMenu* menu) override;

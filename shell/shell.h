@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -73,8 +74,24 @@ class TShell {
     // Keeps a top-level window out of taskbars and pagers; call before every show.
     virtual void SkipTaskbar(QWidget* window) = 0;
 
+    // Watches what the bar shows for changes made while it runs, in place of what was watched
+    // before: the folders holding `targets` (desktop entry targets themselves too), the icon
+    // theme's folders and `settingsFile`. Changes come through OnDesktopChange once they have
+    // settled. Nothing of it wakes the program while nothing changes.
+    virtual void Watch(const QStringList& targets, const QString& settingsFile) = 0;
+
+    // The desktop's theme changed: takes the icon theme the desktop names now. True when that is
+    // another one; every icon is then looked up afresh by SmallIcon, and remembered for the next
+    // start under the new theme.
+    virtual bool FollowIconTheme() = 0;
+
     // A left or right press on the tray icon, with the cursor's screen position.
     std::function<void(Qt::MouseButton button, QPoint cursor)> OnTrayPress;
+
+    // What changed of what Watch watches: the targets whose icon may differ now (their file, or
+    // the folder holding it, changed), every icon (the icon theme's folders changed: SmallIcon
+    // already looks them up afresh), and whether the settings file may have changed.
+    std::function<void(const QStringList& targets, bool allIcons, bool settings)> OnDesktopChange;
 };
 
 }  // namespace shell

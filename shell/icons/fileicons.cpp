@@ -13,6 +13,9 @@
 #include <QIcon>
 #include <QMimeDatabase>
 #include <QStandardPaths>
+// The platform theme's icon theme: Qt 6.4 offers no public call for it.
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformtheme.h>
 
 namespace shell {
 namespace {
@@ -243,6 +246,37 @@ QByteArray TFileIcons::DesktopStamp() {
         QStringLiteral("/user-dirs.dirs"));
     stamp += QDir::homePath().toUtf8() + '\n';
     return stamp;
+}
+
+QStringList TFileIcons::ThemeFolders() {
+    QStringList folders;
+    const QStringList paths = QIcon::themeSearchPaths();
+    for (const TTheme& theme : ThemeChain(paths, false))
+        for (const QString& dir : paths)
+            if (const QString folder = dir + QLatin1Char('/') + theme.name;
+                QFileInfo(folder).isDir())
+                folders << folder;
+    return folders;
+}
+
+bool TFileIcons::FollowPlatformTheme() {
+    const QPlatformTheme* platform = QGuiApplicationPrivate::platformTheme();
+    const QString name =
+        platform ? platform->themeHint(QPlatformTheme::SystemIconThemeName).toString() : QString();
+    // The bare "hicolor" has no icons of its own: the theme chosen at start stays.
+    if (name.isEmpty() || name == QLatin1String("hicolor") || name == QIcon::themeName())
+        return false;
+    QIcon::setThemeName(name);
+    return true;
+}
+
+void TFileIcons::Forget() {
+    cache_.clear();
+    remembered_.reset();
+    foldersNow_.reset();
+    unchecked_ = false;
+    // The toolkit keeps what it read of the themes until its search paths are set again.
+    QIcon::setThemeSearchPaths(QIcon::themeSearchPaths());
 }
 
 QByteArray TFileIcons::ThemeFoldersStamp() {

@@ -48,6 +48,19 @@ class TFileIcons {
     // them: adding, removing or replacing an icon changes its folder.
     static QByteArray ThemeFoldersStamp();
 
+    // The folders of the icon theme and the themes it inherits, where they are: installing or
+    // removing an icon updates the theme's cache there.
+    static QStringList ThemeFolders();
+
+    // Takes the icon theme the platform theme (the desktop's settings) names now, where it names
+    // one; true when that is another than the one in use. The toolkit itself does not follow a
+    // change of it.
+    static bool FollowPlatformTheme();
+
+    // Forgets every icon looked up and remembered: the icon theme, or what it holds, changed.
+    // SmallIcon looks each up afresh, and what it gives is remembered under the theme as it is.
+    void Forget();
+
     // How many distinct icons were loaded from the theme (the cache's size).
     int Loaded() const { return static_cast<int>(cache_.size()); }
 

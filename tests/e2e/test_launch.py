@@ -494,32 +494,27 @@ class LaunchTest(DesktopTestCase):
 
 
     def test_a_delete_from_a_stale_menu_removes_nothing(self):
-        # Two copies under different names share one folder and so one settings file.
-        ini = ("[POSITION]\ntop=100\nleft=100\n[BUTTON]\ncount=3\n[OnClick]\nBTN1=/a\n"
-               "BTN2=/b\nBTN3=/c\n[Button_Name]\nBTN1=a\nBTN2=b\nBTN3=c\n")
-        first = self.s.start(self.s.install(ini=ini))
-        win1 = self.s.wait_window(first)
-        second = self.s.start(self.s.install(name="hopscoot-two"))
-        win2 = self.s.wait_window(second)
-        time.sleep(0.5)  # a move in a bar's first quarter second is taken for the WM's placing
-        self.s.xdotool("windowmove", win2, 100, 300)
-        wait_for(lambda: self.s.geometry(win2)[:2] == (100, 300), what="second bar moved")
-        wait_for(lambda: self.s.geometry(win1)[:2] == (100, 100), what="first bar placed")
-
-        self.open_menu(first, 130, 108)
-        self.s.xdotool("key", "w", "Return")  # 削除(W) → "a", in the first copy
-        wait_for(lambda: b"count=2" in self.read_ini(), what="a deleted")
-        self.open_menu(second, 130, 308)
-        self.s.xdotool("key", "w", "Down", "Return")  # its stale menu still lists a, b, c: "b"
+        # The bar's menu is open when another copy sharing the file removes the first entry.
+        bar, win = self.start_with(["/a", "/b", "/c"])
+        self.open_menu(bar)
+        self.s.xdotool("key", "w")  # 削除(W): its submenu lists a, b, c
+        time.sleep(0.3)
+        ini = os.path.join(self.s.root, "prog", "Hopscoot.ini")
+        with open(ini + ".new", "w") as f:  # replaced whole, as every writer does
+            f.write("[POSITION]\ntop=100\nleft=100\n[BUTTON]\ncount=2\n[OnClick]\nBTN1=/b\n"
+                    "BTN2=/c\n[Button_Name]\nBTN1=e2\nBTN2=e3\n")
+        os.rename(ini + ".new", ini)
+        time.sleep(0.5)  # the bar has seen the change, and waits for its menu to close
+        self.s.xdotool("key", "Down", "Return")  # the open, stale menu's "b" (entry 2)
         time.sleep(0.5)
         ini_now = self.read_ini()
-        self.assertIn(b"count=2", ini_now)
-        self.assertIn(b"BTN1=b\n", ini_now)  # "c" was not deleted in its place
-        self.assertIn(b"BTN2=c\n", ini_now)
-        self.open_menu(second, 130, 308)
-        self.s.xdotool("key", "w", "Return")  # the rebuilt menu lists b, c: "b"
+        self.assertIn(b"count=2", ini_now)  # entry 2 is "c" now: nothing was removed
+        self.assertIn(b"BTN1=/b\n", ini_now)
+        self.assertIn(b"BTN2=/c\n", ini_now)
+        self.open_menu(bar)
+        self.s.xdotool("key", "w", "Return")  # the menu rebuilt from the file lists b, c: "b"
         wait_for(lambda: b"count=1" in self.read_ini(), what="b deleted")
-        self.assertIn(b"BTN1=c\n", self.read_ini())
+        self.assertIn(b"BTN1=/c\n", self.read_ini())
 
     def client_area(self, win):
         """The window's client area on the screen, as the X server has it (xwininfo; xdotool

@@ -763,6 +763,51 @@ class MainTest : public QObject {
         QCOMPARE(QColor(bar->Buttons()[1]->Glyph().pixel(8, 8)), QColor(Qt::yellow));
     }
 
+    void whatIsWatchedFollowsTheBar() {
+        auto bar = Bar(kThree);
+        bar->show();
+        QVERIFY(QTest::qWaitForWindowExposed(bar.get()));
+        QTRY_COMPARE(shell_.watchedTargets, (QStringList{"/a", "/b", "/c"}));
+        QCOMPARE(shell_.watchedSettings, ini());
+        bar->ButtonDelete(bar->Delete1->menu()->actions()[0]);  // a rebuild watches anew
+        QCOMPARE(shell_.watchedTargets, (QStringList{"/b", "/c"}));
+    }
+
+    void aListChangedByAnotherProgramIsShownWhereTheBarIs() {
+        auto bar = Bar(kThree);
+        bar->move(300, 200);
+        const QImage before = bar->Buttons()[0]->Glyph();
+        shell_.OnDesktopChange({}, false, true);  // the bar's own write: the list is as shown
+        QCOMPARE(bar->Buttons()[0]->Glyph(), before);
+        QCOMPARE(bar->Buttons().size(), std::size_t(3));
+        Seed(ini(),
+             "[POSITION]\ntop=5\nleft=5\n[BUTTON]\ncount=4\n[OnClick]\nBTN1=/c\n"
+             "BTN2=/a\nBTN3=/b\nBTN4=/d\n[Button_Name]\nBTN1=c\nBTN2=a\nBTN3=b\nBTN4=d\n");
+        shell_.OnDesktopChange({}, false, true);
+        QCOMPARE(bar->Buttons().size(), std::size_t(4));
+        QCOMPARE(bar->Buttons()[0]->AccessibleDescription, QStringLiteral("/c"));
+        QCOMPARE(bar->size(), QSize(131, 53));
+        QCOMPARE(bar->pos(), QPoint(300, 200));  // where it is, not where the file says
+        Seed(ini(), "[BUTTON]\ncount=1\n[OnClick]\nBTN1=/c\n[Button_Name]\nBTN1=c\n");
+        shell_.OnDesktopChange({}, false, true);  // a hand edit of the count
+        QCOMPARE(bar->Buttons().size(), std::size_t(1));
+    }
+
+    void aTargetThatChangedIsLookedUpAgain() {
+        auto bar = Bar(kThree);
+        const auto centre = [&](int i) {
+            return At(bar->Buttons()[static_cast<std::size_t>(i)]->Glyph(), 8, 8);
+        };
+        QCOMPARE(centre(0), QColor(Qt::red));
+        shell_.iconColours.remove("/a");  // deleted: no icon
+        shell_.iconColours.insert("/c", Qt::yellow);
+        shell_.OnDesktopChange({"/a"}, false, false);
+        QVERIFY(centre(0) != QColor(Qt::red));
+        QCOMPARE(centre(2), QColor(Qt::blue));    // not touched: not looked up
+        shell_.OnDesktopChange({}, true, false);  // the theme's folders changed: every icon
+        QCOMPARE(centre(2), QColor(Qt::yellow));
+    }
+
     void theTrayIcon() {
         {
             auto bar = Bar(kThree);
