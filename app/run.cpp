@@ -121,7 +121,7 @@ int Run(int argc, char** argv, const std::function<void(QWidget&)>& beforeShow) 
     // No application display name: Qt would append it to every window title ("Ver情報 — …").
     // Captions are given explicitly instead.
     kit::InstallLook();
-    kit::InstallToolkitTranslations();
+    kit::InstallTranslations();
     QApplication::setWindowIcon(res::ProgramIcon());
 
     app::TSingleInstance guard(exeName);

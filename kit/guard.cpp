@@ -14,7 +14,7 @@ bool Guard(const std::function<void()>& handler) {
     } catch (const std::exception& e) {
         ShowErrorBox(QString::fromUtf8(e.what()));
     } catch (...) {
-        ShowErrorBox(QStringLiteral("不明なエラー"));
+        ShowErrorBox(QStringLiteral("不明なエラー"));  // translated there
     }
     return false;
 }

@@ -2,6 +2,7 @@
 #include "kit/messagebox.h"
 
 #include "kit/bevel.h"
+#include "kit/translations.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -44,14 +45,15 @@ void CentreOnScreen(QMessageBox& box) {
 void SetMessageOwner(QWidget* w) { owner = w; }
 
 void ShowErrorBox(const QString& text) {
-    QMessageBox box(QMessageBox::Critical, kApplicationTitle, ErrorBoxText(text), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, kApplicationTitle,
+                    ErrorBoxText(TranslatedMessage(text)), QMessageBox::Ok);
     box.setObjectName(QStringLiteral("ErrorBox"));
     Own(box);
     box.exec();
 }
 
 void ShowPlainMessage(const QString& text, const QString& caption) {
-    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, caption, TranslatedMessage(text), QMessageBox::Ok);
     box.setObjectName(QStringLiteral("PlainMessage"));
     Own(box);
     box.setDefaultButton(QMessageBox::Ok);

@@ -19,11 +19,12 @@ QString ErrorBoxText(const QString& text);
 // the whole program, they leave the tray icon live. Null: modal to the whole program.
 void SetMessageOwner(QWidget* owner);
 
-// Stop icon, OK button, the application title as caption, ErrorBoxText(text); modal.
+// Stop icon, OK button, the application title as caption, ErrorBoxText of the text in the
+// program's language (TranslatedMessage); modal.
 void ShowErrorBox(const QString& text);
 
 // No icon, one OK button that Enter and Esc also press, `caption` (the application title by
-// default), centred on the screen, modal.
+// default), centred on the screen, modal; the text in the program's language (TranslatedMessage).
 void ShowPlainMessage(const QString& text, const QString& caption = kApplicationTitle);
 
 }  // namespace kit

@@ -220,7 +220,7 @@ void TF_main::CreateControls() {
         c->OnDblClick = [this](kit::TControl* s) { Panel2DblClick(s); };
     }
     CL1->OnClick = CL2->OnClick = [this](kit::TControl*) { Exit1Click(); };
-    CL1->AccessibleName = CL2->AccessibleName = QStringLiteral("閉じる");
+    CL1->AccessibleName = CL2->AccessibleName = QCoreApplication::translate("TF_main", "閉じる");
 }
 
 // The stored layout's anchors: Panel0 fills the window, Panel2 is docked to its top, Panel1
@@ -251,9 +251,7 @@ void TF_main::FormCreate() {
     // The first build's tray icon comes right after the first paint (AfterFirstPaint), which
     // does not need it; a rebuild's add finds it there and changes nothing.
     if (shown_.isValid()) AddTrayIcon();
-    Post2->setText(shell_.AutostartRegistered(QCoreApplication::applicationFilePath())
-                       ? QStringLiteral("削除")
-                       : QStringLiteral("登録"));
+    ShowAutostart(shell_.AutostartRegistered(QCoreApplication::applicationFilePath()));
     store_.EnsureExists();
     const settings::BarSettings bar = settings::ReadBar(store_, kMaxButtons);
     if (!keepPlace_) {
@@ -323,23 +321,23 @@ void TF_main::CreateMenu() {
         return a;
     };
     // Top-level items show an access key in parentheses; submenu captions are never altered.
-    Post1 = item(PopupMenu1, "Post1", QStringLiteral("登録(&U)"), true);
+    Post1 = item(PopupMenu1, "Post1", QCoreApplication::translate("TF_main", "登録(&U)"), true);
     auto* post1Menu = new QMenu(PopupMenu1);
-    Folder1 = item(post1Menu, "Folder1", QStringLiteral("フォルダ"), true);
-    File1 = item(post1Menu, "File1", QStringLiteral("ファイル"), true);
+    Folder1 = item(post1Menu, "Folder1", QCoreApplication::translate("TF_main", "フォルダ"), true);
+    File1 = item(post1Menu, "File1", QCoreApplication::translate("TF_main", "ファイル"), true);
     Post1->setMenu(post1Menu);
-    Delete1 = item(PopupMenu1, "Delete1", QStringLiteral("削除(&W)"), true);
+    Delete1 = item(PopupMenu1, "Delete1", QCoreApplication::translate("TF_main", "削除(&W)"), true);
     N5 = separator("N5");
-    N6 = item(PopupMenu1, "N6", QStringLiteral("ｽﾀｰﾄｱｯﾌﾟ"), true);
+    N6 = item(PopupMenu1, "N6", QCoreApplication::translate("TF_main", "ｽﾀｰﾄｱｯﾌﾟ"), true);
     auto* n6Menu = new QMenu(PopupMenu1);
-    Post2 = item(n6Menu, "Post2", QStringLiteral("登録"), false);
+    Post2 = item(n6Menu, "Post2", QString(), false);
     N6->setMenu(n6Menu);
     N1 = separator("N1");
-    Hopscoot1 = item(PopupMenu1, "Hopscoot1", QStringLiteral("Ver情報(&V)"), true);
+    Hopscoot1 = item(PopupMenu1, "Hopscoot1", QCoreApplication::translate("TF_main", "Ver情報(&V)"), true);
     N4 = separator("N4");
-    N2 = item(PopupMenu1, "N2", QStringLiteral("ｷｬﾝｾﾙ"), false);
+    N2 = item(PopupMenu1, "N2", QCoreApplication::translate("TF_main", "ｷｬﾝｾﾙ"), false);
     N3 = separator("N3");
-    Exit1 = item(PopupMenu1, "Exit1", QStringLiteral("閉じる(&Z)"), true);
+    Exit1 = item(PopupMenu1, "Exit1", QCoreApplication::translate("TF_main", "閉じる(&Z)"), true);
     // Whoever chose the item (this program's popup, or a tray host showing the exported menu),
     // its command runs once the menu has closed and its code has returned. What the item stands
     // for is taken now: a command run before this one may rebuild the bar and free the item.
@@ -723,15 +721,22 @@ void TF_main::Post1Click() {
 }
 
 void TF_main::Post2Click() {
-    if (Post2->text() == QStringLiteral("登録")) {
+    if (!autostart_) {
         // A failed write raises the error box and leaves the caption as it is.
         shell_.AutostartRegister(QCoreApplication::applicationFilePath(), settings::Portable());
-        Post2->setText(QStringLiteral("削除"));
+        ShowAutostart(true);
     } else if (shell_.AutostartUnregister()) {
-        Post2->setText(QStringLiteral("登録"));
+        ShowAutostart(false);
     } else {
-        kit::ShowPlainMessage(QStringLiteral("ｽﾀｰﾄｱｯﾌﾟ削除失敗！"));
+        kit::ShowPlainMessage(QCoreApplication::translate("TF_main", "ｽﾀｰﾄｱｯﾌﾟ削除失敗！"));
     }
+}
+
+void TF_main::ShowAutostart(bool registered) {
+    autostart_ = registered;
+    // The command the item runs: delete the entry that is there, or register one.
+    Post2->setText(registered ? QCoreApplication::translate("TF_main", "削除")
+                              : QCoreApplication::translate("TF_main", "登録"));
 }
 
 void TF_main::Hopscoot1Click() {

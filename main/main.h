@@ -79,6 +79,8 @@ class TF_main : public kit::TForm {
     void Folder1Click();
     // Creates or deletes the start-at-login entry, as Post2's caption says.
     void Post2Click();
+    // Post2's caption for an entry that is there (削除) or not (登録).
+    void ShowAutostart(bool registered);
     // Shows the version window, modally.
     void Hopscoot1Click();
 
@@ -201,6 +203,7 @@ class TF_main : public kit::TForm {
     QString lastFile_;        // the file picker's last chosen path, which its next run starts with
     QPoint placed_;           // where the last bar build put the window
     QTimer screensChanged_;   // the monitors changed: KeepReachable, once they have settled
+    bool autostart_ = false;  // the start-at-login entry starts this program
     bool keepPlace_ = false;  // a rebuild keeps the bar where it is, whatever the file says
     int count_ = 0;           // the stored count the last build read
     bool listPending_ = false;  // the file's list changed while the menu was open

@@ -5,6 +5,7 @@
 #include "kit/reach.h"
 #include "res/pictures.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -38,7 +39,7 @@ TF_ver::TF_ver(QWidget* owner) : QDialog(owner) {
     // A tool frame with a close box only: no minimise or maximise buttons, not resizable.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral("Ver情報"));
+    setWindowTitle(QCoreApplication::translate("TF_ver", "Ver情報"));
     // Modal to the bar, not to the whole program, so that the tray icon still answers.
     setWindowModality(Qt::WindowModal);
     setFixedSize(209, 131);

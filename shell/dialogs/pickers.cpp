@@ -69,7 +69,7 @@ TFilePicker::TFilePicker(QWidget* owner) : QObject(owner), owner_(owner) {}
 
 bool TFilePicker::Execute(QString& path) {
     if (!dialog_) {
-        dialog_ = new TOpenDialog(owner_, QString::fromUtf8(kTitle));
+        dialog_ = new TOpenDialog(owner_, QCoreApplication::translate("Pickers", kTitle));
         dialog_->setObjectName(QStringLiteral("OpenDialog1"));
         dialog_->setAcceptMode(QFileDialog::AcceptOpen);
         dialog_->setFileMode(QFileDialog::AnyFile);  // a typed missing name is returned as typed
@@ -93,7 +93,7 @@ bool TFilePicker::Execute(QString& path) {
 }
 
 bool FolderSelect(QWidget* owner, QString& path) {
-    QFileDialog dialog(owner, QString::fromUtf8(kFolderTitle), path);
+    QFileDialog dialog(owner, QCoreApplication::translate("Pickers", kFolderTitle), path);
     dialog.setObjectName(QStringLiteral("FolderSelect"));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);

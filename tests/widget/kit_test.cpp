@@ -182,11 +182,39 @@ class KitTest : public QObject {
         QCOMPARE(kit::LeastMoveInside(QRect(400, 300, 215, 20), area), QPoint());
     }
 
-    void theToolkitSpeaksTheUsersLanguage() {
-        QVERIFY(!kit::InstallToolkitTranslations(QLocale(QLocale::English, QLocale::UnitedStates)));
+    void theProgramSpeaksTheFirstLanguageItHas_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("available");
+        QTest::addColumn<QString>("spoken");
+        const QStringList jaEn{"ja", "en"};
+        QTest::newRow("C") << "C" << jaEn << "ja";
+        QTest::newRow("Japanese") << "ja_JP" << jaEn << "ja";
+        QTest::newRow("English") << "en_US" << jaEn << "en";
+        QTest::newRow("British English") << "en_GB" << jaEn << "en";
+        QTest::newRow("German, no German texts") << "de_DE" << jaEn << "en";
+        QTest::newRow("German, with German texts") << "de_DE" << QStringList{"ja", "en", "de"}
+                                                   << "de";
+    }
+    void theProgramSpeaksTheFirstLanguageItHas() {
+        QFETCH(QString, locale);
+        QFETCH(QStringList, available);
+        QFETCH(QString, spoken);
+        QCOMPARE(kit::ProgramLanguage(QLocale(locale), available), spoken);
+    }
+
+    void messagesKeepTheirPathsWhateverTheLanguage() {
+        // No translation installed: the texts as written, and unknown texts as they are.
+        QCOMPARE(kit::TranslatedMessage(QStringLiteral("/a b/c に書き込めません")),
+                 QStringLiteral("/a b/c に書き込めません"));
+        QCOMPARE(kit::TranslatedMessage(QStringLiteral("something else")),
+                 QStringLiteral("something else"));
+    }
+
+    void theToolkitSpeaksTheProgramsLanguage() {
         QDialogButtonBox before(QDialogButtonBox::Cancel);
         QCOMPARE(before.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
-        QVERIFY(kit::InstallToolkitTranslations(QLocale(QLocale::Japanese, QLocale::Japan)));
+        QCOMPARE(kit::InstallTranslations(QLocale(QLocale::Japanese, QLocale::Japan)),
+                 QStringLiteral("ja"));
         QDialogButtonBox after(QDialogButtonBox::Cancel);
         QVERIFY2(
             after.button(QDialogButtonBox::Cancel)->text().contains(QStringLiteral("キャンセル")),
