@@ -45,8 +45,8 @@ void CentreOnScreen(QMessageBox& box) {
 void SetMessageOwner(QWidget* w) { owner = w; }
 
 void ShowErrorBox(const QString& text) {
-    QMessageBox box(QMessageBox::Critical, kApplicationTitle,
-                    ErrorBoxText(TranslatedMessage(text)), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, kApplicationTitle, ErrorBoxText(TranslatedMessage(text)),
+                    QMessageBox::Ok);
     box.setObjectName(QStringLiteral("ErrorBox"));
     Own(box);
     box.exec();

@@ -61,7 +61,8 @@ QString InstallTranslations(const QLocale& locale) {
         else
             delete translator;
     };
-    if (language != kSource) install(QStringLiteral("hopscoot_") + language, QStringLiteral(":/i18n"));
+    if (language != kSource)
+        install(QStringLiteral("hopscoot_") + language, QStringLiteral(":/i18n"));
     install(QStringLiteral("qtbase_") + language,
             QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     return language;

@@ -333,7 +333,8 @@ void TF_main::CreateMenu() {
     Post2 = item(n6Menu, "Post2", QString(), false);
     N6->setMenu(n6Menu);
     N1 = separator("N1");
-    Hopscoot1 = item(PopupMenu1, "Hopscoot1", QCoreApplication::translate("TF_main", "Ver情報(&V)"), true);
+    Hopscoot1 =
+        item(PopupMenu1, "Hopscoot1", QCoreApplication::translate("TF_main", "Ver情報(&V)"), true);
     N4 = separator("N4");
     N2 = item(PopupMenu1, "N2", QCoreApplication::translate("TF_main", "ｷｬﾝｾﾙ"), false);
     N3 = separator("N3");

@@ -22,7 +22,8 @@ class TFilePicker : public QObject {
     // chose a file; false, `path` unchanged, when cancelled.
     bool Execute(QString& path);
 
-    static constexpr const char* kTitle = QT_TRANSLATE_NOOP("Pickers", "登録ファイルを選択して下さい");
+    static constexpr const char* kTitle =
+        QT_TRANSLATE_NOOP("Pickers", "登録ファイルを選択して下さい");
 
   private:
     QWidget* owner_;
@@ -34,6 +35,7 @@ class TFilePicker : public QObject {
 // full path and the result is true.
 bool FolderSelect(QWidget* owner, QString& path);
 
-inline constexpr const char* kFolderTitle = QT_TRANSLATE_NOOP("Pickers", "フォルダを選択して下さい。");
+inline constexpr const char* kFolderTitle =
+    QT_TRANSLATE_NOOP("Pickers", "フォルダを選択して下さい。");
 
 }  // namespace shell

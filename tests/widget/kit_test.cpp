@@ -192,8 +192,8 @@ class KitTest : public QObject {
         QTest::newRow("English") << "en_US" << jaEn << "en";
         QTest::newRow("British English") << "en_GB" << jaEn << "en";
         QTest::newRow("German, no German texts") << "de_DE" << jaEn << "en";
-        QTest::newRow("German, with German texts") << "de_DE" << QStringList{"ja", "en", "de"}
-                                                   << "de";
+        QTest::newRow("German, with German texts")
+            << "de_DE" << QStringList{"ja", "en", "de"} << "de";
     }
     void theProgramSpeaksTheFirstLanguageItHas() {
         QFETCH(QString, locale);
