@@ -768,6 +768,8 @@ THostWatch::THostWatch(std::function<void()> ready, QObject* parent)
             });
     c.connect(QString(), kWatcherPath, kWatcher, QStringLiteral("StatusNotifierHostRegistered"),
               this, SLOT(HostAnnounced()));
+    // A watcher that came between the caller's look and this watch announces nothing more.
+    Check();
 }
 
 void THostWatch::HostAnnounced() { Check(); }

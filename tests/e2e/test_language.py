@@ -40,6 +40,10 @@ class LanguageTest(DesktopTestCase):
         address = self.s.private_bus()
         items = os.path.join(self.s.root, "items")
         self.s.helper(["/usr/bin/python3", os.path.join(HERE, "sni_watcher.py"), items])
+        wait_for(lambda: "org.kde.StatusNotifierWatcher" in subprocess.run(
+            ["dbus-send", "--bus=" + address, "--print-reply", "--dest=org.freedesktop.DBus",
+             "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"], capture_output=True,
+            text=True).stdout, what="the watcher")
         self.s.helper(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
         self.s.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         # The start-at-login folder is a file: registering there is refused.

@@ -136,6 +136,10 @@ class HostileCallerTest(DesktopTestCase):
         self.address = self.s.private_bus()
         self.items = os.path.join(self.s.root, "items")
         self.s.helper(["/usr/bin/python3", os.path.join(HERE, "sni_watcher.py"), self.items])
+        wait_for(lambda: "org.kde.StatusNotifierWatcher" in subprocess.run(
+            ["dbus-send", "--bus=" + self.address, "--print-reply", "--dest=org.freedesktop.DBus",
+             "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"], capture_output=True,
+            text=True).stdout, what="the watcher")
         ini = ("[POSITION]\ntop=100\nleft=100\n[BUTTON]\ncount=3\n[OnClick]\nBTN1=/a\nBTN2=/b\n"
                "BTN3=/c\n[Button_Name]\nBTN1=first\nBTN2=second\nBTN3=third\n")
         self.bar = self.s.start(self.s.install(ini=ini))
