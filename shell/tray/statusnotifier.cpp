@@ -694,25 +694,47 @@ TStatusNotifier::TStatusNotifier(const QIcon& icon, const QString& tip, QMenu* m
                                  QObject* parent)
     : QObject(parent), icon_(icon), tip_(tip) {
     RegisterTypes();
-    const std::optional<QDBusConnection> bus = SessionBus();
-    if (!bus) return;
     static int instance = 0;
     service_ = QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(::getpid()).arg(++instance);
     item_ = new TStatusNotifierItemObject(this);
     menu_ = new TDBusMenuObject(menu, this);
+    reconnect_.setSingleShot(true);
+    connect(&reconnect_, &QTimer::timeout, this, [this] { Connect(); });
+    if (!Connect()) {  // no bus at all: nothing to serve
+        reconnect_.stop();
+        service_.clear();
+    }
+}
+
+bool TStatusNotifier::Connect() {
+    const std::optional<QDBusConnection> bus = SessionBus();
+    if (!bus) {
+        // The bus dropped us and is not back yet: try again a while, then give up.
+        if (++attempts_ <= kReconnectAttempts) reconnect_.start(kReconnectMs);
+        return false;
+    }
+    attempts_ = 0;
     QDBusConnection c = *bus;
     c.registerVirtualObject(kItemPath, item_);
     c.registerVirtualObject(kMenuPath, menu_);
     c.registerService(service_);
     // A new watcher (the panel restarted, or another took the name over) knows nothing of the
     // item: register with whoever owns the name now.
+    delete watcher_;
     watcher_ = new QDBusServiceWatcher(kWatcher, c, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString&, const QString& owner) {
                 if (!owner.isEmpty()) RegisterWithWatcher();
             });
+    // Should the bus ever drop this connection, the item is served again on a new one.
+    c.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"),
+              QStringLiteral("org.freedesktop.DBus.Local"), QStringLiteral("Disconnected"), this,
+              SLOT(Disconnected()));
     RegisterWithWatcher();
+    return true;
 }
+
+void TStatusNotifier::Disconnected() { reconnect_.start(kReconnectMs); }
 
 TStatusNotifier::~TStatusNotifier() {
     if (service_.isEmpty()) return;

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 
@@ -24,6 +25,7 @@ class TStatusNotifierItemObject;
 class TDBusMenuObject;
 
 class TStatusNotifier : public QObject {
+    Q_OBJECT
   public:
     // Registers the item on the session bus and with the watcher (again whenever the watcher
     // restarts). `tip` is its title and tooltip; `menu` is exported as it is, kept up to date.
@@ -38,11 +40,21 @@ class TStatusNotifier : public QObject {
     // most a second; false without a session bus).
     static bool HostRegistered();
 
+  private slots:
+    // The bus dropped the connection (or went): serve the item on a new one.
+    void Disconnected();
+
   private:
     friend class TStatusNotifierItemObject;
     friend class TDBusMenuObject;
 
+    // Serves the item and its menu on the session bus and registers with the watcher; false
+    // (and another try later, a limited number of times) when there is no bus.
+    bool Connect();
     void RegisterWithWatcher();
+
+    static constexpr int kReconnectMs = 500;
+    static constexpr int kReconnectAttempts = 120;  // a minute
 
     QString service_;
     QIcon icon_;
@@ -50,6 +62,8 @@ class TStatusNotifier : public QObject {
     TStatusNotifierItemObject* item_ = nullptr;
     TDBusMenuObject* menu_ = nullptr;
     QDBusServiceWatcher* watcher_ = nullptr;
+    QTimer reconnect_;
+    int attempts_ = 0;
 };
 
 // Waits for a StatusNotifier host to be registered on the session bus, without polling: calls

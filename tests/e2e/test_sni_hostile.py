@@ -198,5 +198,41 @@ class HostileCallerTest(DesktopTestCase):
         wait_for(lambda: self.registered(log), what="the item registered with the new watcher")
 
 
+class LostBusTest(DesktopTestCase):
+    def bus(self, path):
+        daemon = subprocess.Popen(["dbus-daemon", "--session", "--address=unix:path=" + path,
+                                   "--nofork", "--print-address=1"], stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL, text=True, start_new_session=True)
+        self.s.helpers.append(daemon)
+        daemon.stdout.readline()  # listening
+        return daemon
+
+    def registered(self, log):
+        try:
+            with open(log) as f:
+                return f.read().split()
+        except FileNotFoundError:
+            return []
+
+    def test_a_bus_that_went_and_came_back_gets_the_item_again(self):
+        path = os.path.join(self.s.root, "bus")
+        self.s.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + path
+        daemon = self.bus(path)
+        first = os.path.join(self.s.root, "items-1")
+        self.s.helper(["/usr/bin/python3", os.path.join(HERE, "sni_watcher.py"), first])
+        time.sleep(0.5)
+        bar = self.s.start(self.s.install())
+        self.s.wait_window(bar)
+        wait_for(lambda: self.registered(first), what="the item registered")
+        daemon.kill()  # the bar's connection is gone
+        daemon.wait()
+        os.remove(path)
+        self.bus(path)  # the session's bus again, at its address
+        second = os.path.join(self.s.root, "items-2")
+        self.s.helper(["/usr/bin/python3", os.path.join(HERE, "sni_watcher.py"), second])
+        wait_for(lambda: self.registered(second), what="the item registered on the new bus")
+        self.assertIsNone(bar.poll())
+
+
 if __name__ == "__main__":
     unittest.main()
