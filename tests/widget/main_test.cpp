@@ -310,7 +310,7 @@ class MainTest : public QObject {
             TF_main bar(ini().toStdString(), shell_);
             bar.show();
             QVERIFY(QTest::qWaitForWindowExposed(&bar));
-            auto* button = bar.findChild<kit::TSpeedButton*>(QString::fromLatin1(name));
+            auto* button = bar.findChild<QWidget*>(QString::fromLatin1(name));
             QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
             QVERIFY2(!bar.isVisible(), name);
         }
