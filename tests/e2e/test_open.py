@@ -134,15 +134,19 @@ class OpenLikeGioTest(DesktopTestCase):
                        stderr=subprocess.DEVNULL, timeout=10)
         return self.take()
 
-    def bar_open(self, path):
+    def start_bar(self, path):
+        """The bar with one button for `path`, once its first paint's idle work is done."""
         lines = ["[POSITION]", "top=100", "left=100", "[BUTTON]", "count=1", "[OnClick]",
                  f"BTN1={path}", "[Button_Name]", "BTN1=t"]
-        exe = self.s.install(ini="\n".join(lines) + "\n")
-        bar = self.s.start(exe)
+        bar = self.s.start(self.s.install(ini="\n".join(lines) + "\n"))
         win = self.s.wait_window(bar)
         wait_for(lambda: self.s.geometry(win)[:2] == (100, 100), what="placed bar")
-        time.sleep(0.3)  # past the first paint's idle work
+        time.sleep(0.3)
         self.s.xdotool("mousemove", 100 + 4 + 15, 100 + 20 + 15)
+        return bar
+
+    def bar_open(self, path):
+        bar = self.start_bar(path)
         self.s.xdotool("click", 1)
         got = self.take()
         bar.kill()
@@ -370,14 +374,7 @@ class OpenLikeGioTest(DesktopTestCase):
         self.lists("config", "[Default Applications]\ntext/plain=a.desktop\n")
         self.uncached = set()
         self.index()
-        path = self.target("doc.txt")
-        lines = ["[POSITION]", "top=100", "left=100", "[BUTTON]", "count=1", "[OnClick]",
-                 f"BTN1={path}", "[Button_Name]", "BTN1=t"]
-        bar = self.s.start(self.s.install(ini="\n".join(lines) + "\n"))
-        win = self.s.wait_window(bar)
-        wait_for(lambda: self.s.geometry(win)[:2] == (100, 100), what="placed bar")
-        time.sleep(0.3)
-        self.s.xdotool("mousemove", 100 + 4 + 15, 100 + 20 + 15)
+        self.start_bar(self.target("doc.txt"))
         self.s.xdotool("click", 1)
         self.assertEqual([l.split()[0] for l in self.take()], ["a.desktop"])
         # Another program (a file manager's "Open With" dialog) changes the choice.
