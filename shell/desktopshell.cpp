@@ -95,10 +95,6 @@ void TDesktopShell::Watch(const QStringList& targets, const QString& settingsFil
     watch_->Watch(targets, TFileIcons::ThemeFolders(), settingsFile);
 }
 
-bool TDesktopShell::FollowIconTheme() {
-    if (!TFileIcons::FollowPlatformTheme()) return false;
-    icons_.Forget();
-    return true;
-}
+bool TDesktopShell::FollowIconTheme() { return icons_.FollowTheme(); }
 
 }  // namespace shell

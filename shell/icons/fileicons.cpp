@@ -62,6 +62,7 @@ TFileIcons::TFileIcons(const QString& cacheFile) : cacheFile_(cacheFile) {
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
         QIcon::setThemeName(QStringLiteral("Adwaita"));
     }
+    theme_ = QIcon::themeName();
 }
 
 QStringList TFileIcons::IconNames(const QString& path) {
@@ -259,14 +260,16 @@ QStringList TFileIcons::ThemeFolders() {
     return folders;
 }
 
-bool TFileIcons::FollowPlatformTheme() {
+bool TFileIcons::FollowTheme() {
     const QPlatformTheme* platform = QGuiApplicationPrivate::platformTheme();
     const QString name =
         platform ? platform->themeHint(QPlatformTheme::SystemIconThemeName).toString() : QString();
     // The bare "hicolor" has no icons of its own: the theme chosen at start stays.
-    if (name.isEmpty() || name == QLatin1String("hicolor") || name == QIcon::themeName())
-        return false;
-    QIcon::setThemeName(name);
+    if (!name.isEmpty() && name != QLatin1String("hicolor") && name != QIcon::themeName())
+        QIcon::setThemeName(name);
+    if (QIcon::themeName() == theme_) return false;
+    theme_ = QIcon::themeName();
+    Forget();
     return true;
 }
 

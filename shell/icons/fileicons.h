@@ -53,9 +53,9 @@ class TFileIcons {
     static QStringList ThemeFolders();
 
     // Takes the icon theme the platform theme (the desktop's settings) names now, where it names
-    // one; true when that is another than the one in use. The toolkit itself does not follow a
-    // change of it.
-    static bool FollowPlatformTheme();
+    // one (Qt 6.4 does not follow a change of it by itself). True, and every icon forgotten,
+    // when that is another theme than the one the icons were drawn from.
+    bool FollowTheme();
 
     // Forgets every icon looked up and remembered: the icon theme, or what it holds, changed.
     // SmallIcon looks each up afresh, and what it gives is remembered under the theme as it is.
@@ -74,6 +74,7 @@ class TFileIcons {
     std::unique_ptr<TPictureCache> remembered_;  // made at first use: the stamp costs a few stats
     std::optional<QByteArray> foldersNow_;       // ThemeFoldersStamp at this run's first need
     bool unchecked_ = false;  // Remembered gave icons RememberedCurrent did not check
+    QString theme_;           // the icon theme the icons are drawn from
 };
 
 }  // namespace shell

@@ -2,13 +2,36 @@
 #include "shell/tray/trayicon.h"
 
 #include "shell/tray/statusnotifier.h"
+#include "shell/xconnection.h"
 
 #include <QCursor>
 #include <QMenu>
 #include <QPointer>
 #include <QSystemTrayIcon>
 
+#include <cstdlib>
+
 namespace shell {
+namespace {
+
+// Whether an XEmbed tray holds the screen's tray selection: then it has (or takes) our icon.
+// (QSystemTrayIcon::isSystemTrayAvailable also says yes for a StatusNotifier host, from Qt 6.5.)
+bool XEmbedTrayThere() {
+    xcb_connection_t* c = X11Connection();
+    if (!c) return false;
+    int screen = 0;
+    X11Screen(c, &screen);
+    const xcb_atom_t selection =
+        X11Atom(c, QByteArray("_NET_SYSTEM_TRAY_S" + QByteArray::number(screen)).constData());
+    if (selection == XCB_ATOM_NONE) return false;
+    xcb_get_selection_owner_reply_t* reply =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    const bool owned = reply && reply->owner != XCB_NONE;
+    free(reply);
+    return owned;
+}
+
+}  // namespace
 
 TTrayIcon::TTrayIcon(QObject* parent) : QObject(parent) {}
 
@@ -45,7 +68,7 @@ void TTrayIcon::AddXEmbed(const QIcon& icon, const QString& tip, QMenu* menu) {
         [this, icon, tip, menu = QPointer<QMenu>(menu)] {
             hostWatch_->deleteLater();
             hostWatch_ = nullptr;
-            if (!xembed_ || !menu || QSystemTrayIcon::isSystemTrayAvailable()) return;
+            if (!xembed_ || !menu || XEmbedTrayThere()) return;
             delete xembed_;
             xembed_ = nullptr;
             AddNotifier(icon, tip, menu);

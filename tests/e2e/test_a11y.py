@@ -19,7 +19,7 @@ for app in desktop:
         for child in node:
             if child is None:
                 continue
-            if child.getRoleName() == "push button":
+            if child.getRole() == pyatspi.ROLE_PUSH_BUTTON:
                 found.append((child.name, child.description))
                 if child.name == names[0]:
                     child.queryAction().doAction(0)

@@ -433,7 +433,9 @@ class LaunchTest(DesktopTestCase):
                           os.path.join(self.s.root, "my apps"))
         workdir = os.path.join(self.s.root, "work dir")
         os.makedirs(workdir)
+        # Quoted as the Exec rules say, then its backslashes escaped as a string value's are.
         quoted = odd.replace("\\", "\\\\").replace("$", "\\$").replace('"', '\\"')
+        quoted = quoted.replace("\\", "\\\\")
         entry2 = os.path.join(self.s.root, "odd.desktop")
         with open(entry2, "w") as f:
             f.write("[Desktop Entry]\nType=Application\nName=Odd\n"

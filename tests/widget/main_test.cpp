@@ -239,6 +239,8 @@ class MainTest : public QObject {
         QFETCH(int, moves);
         Seed(ini(), "[BUTTON]\ncount=10\n");  // wide: at 101 Label1 covers Shape12 whole
         RecordingBar bar(ini().toStdString(), shell_);
+        bar.show();  // the control under the pointer is found among visible ones
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
         int rightReleases = 0;
         for (const Step& step : steps) {
             auto* target = bar.findChild<QWidget*>(QString::fromLatin1(step.control));
