@@ -8,6 +8,26 @@
 #include <QMouseEvent>
 
 namespace kit {
+namespace {
+
+// The innermost visible widget under `p` that takes the mouse (in `w`'s coordinates), the topmost
+// of overlapping siblings; `w` itself when no child is there. Our own walk rather than
+// QWidget::childAt, whose answer for one-pixel-high controls differs between Qt versions.
+QWidget* InnermostAt(QWidget* w, QPoint p) {
+    const QObjectList& kids = w->children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        if (!(*it)->isWidgetType()) continue;
+        auto* child = static_cast<QWidget*>(*it);
+        if (child->isWindow() || child->isHidden() ||
+            child->testAttribute(Qt::WA_TransparentForMouseEvents) ||
+            !child->geometry().contains(p))
+            continue;
+        return InnermostAt(child, child->mapFromParent(p));
+    }
+    return w;
+}
+
+}  // namespace
 
 TControl::TControl(QWidget* parent) : QWidget(parent) {}
 
@@ -32,7 +52,7 @@ void TControl::mouseReleaseEvent(QMouseEvent* e) {
         // Only the left button holds the mouse: other releases belong to the control under the
         // pointer.
         QWidget* top = window();
-        QWidget* hit = top->childAt(mapTo(top, p));
+        QWidget* hit = InnermostAt(top, mapTo(top, p));
         if (auto* under = dynamic_cast<TControl*>(hit); under && under->OnMouseUp) {
             QPoint q = under->mapFrom(this, p);
             Guard([&] { under->OnMouseUp(under, e->button(), q.x(), q.y()); });

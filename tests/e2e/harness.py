@@ -193,8 +193,21 @@ class Session:
 
     def wait_window(self, proc, timeout=TIMEOUT):
         """The visible bar window of `proc`, once mapped and placed."""
-        wins = wait_for(lambda: self.windows(proc.pid), timeout, what=f"bar of pid {proc.pid}")
+        try:
+            wins = wait_for(lambda: self.windows(proc.pid), timeout,
+                            what=f"bar of pid {proc.pid}")
+        except AssertionError as e:
+            raise AssertionError(f"{e}; exit status {proc.poll()}; its output:\n"
+                                 f"{self.output(proc)}") from None
         return wins[0]
+
+    def output(self, proc):
+        """What a bar started by start() has printed so far."""
+        path = os.path.join(self.root, f"bar-{self.bars.index(proc)}.log")
+        if not os.path.exists(path):
+            return "(not kept)"
+        with open(path, "rb") as f:
+            return f.read().decode(errors="replace")
 
     def geometry(self, win):
         out = self.x("xdotool", "getwindowgeometry", "--shell", str(win))

@@ -300,14 +300,16 @@ class BarInputTest(DesktopTestCase):
     def test_a_close_button_ends_the_program_and_saves_the_position(self):
         for name, x in [("CL1", 2 + 2 + 1 + 5), ("CL2", 131 - 18 + 1 + 5)]:
             with self.subTest(name):
-                bar, win = self.start_at(300, 120)
-                self.s.xdotool("mousemove", 300 + x, 120 + 2 + 2 + 1 + 5)
-                self.s.xdotool("click", 1)
-                self.assertEqual(bar.wait(TIMEOUT), 0)
-                ini = self.read_ini().decode()
-                self.assertIn("top=120", ini)
-                self.assertIn("left=300", ini)
-                self.s.close()
+                try:
+                    bar, win = self.start_at(300, 120)
+                    self.s.xdotool("mousemove", 300 + x, 120 + 2 + 2 + 1 + 5)
+                    self.s.xdotool("click", 1)
+                    self.assertEqual(bar.wait(TIMEOUT), 0)
+                    ini = self.read_ini().decode()
+                    self.assertIn("top=120", ini)
+                    self.assertIn("left=300", ini)
+                finally:
+                    self.s.close()  # ends a bar a failure left running
 
     def test_a_moved_bar_saves_where_it_went(self):
         bar, win = self.start_at(200, 100)
