@@ -10,7 +10,7 @@
 #include "res/pictures.h"
 #include "settings/settingsstore.h"
 #include "shell/desktopshell.h"
-#include "shell/x11/display.h"
+#include "shell/display.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -116,7 +116,14 @@ int Run(int argc, char** argv, const std::function<void(QWidget&)>& beforeShow) 
     QByteArray platformFlag("-platform"), platform = display.platform;
     std::vector<char*> args{argv[0], platformFlag.data(), platform.data(), nullptr};
     int argCount = 3;
+    // A layer surface is placed by the program: Qt's Wayland platform must keep the position the
+    // bar gives its window rather than pin it to the output's corner. Read once, while the
+    // platform starts; taken out again so that launched programs do not inherit it.
+    const bool freePositions =
+        display.layerShell && !qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_FIXED_POSITIONS");
+    if (freePositions) qputenv("QT_WAYLAND_DISABLE_FIXED_POSITIONS", "1");
     app::THopscootApplication application(argCount, args.data());
+    if (freePositions) qunsetenv("QT_WAYLAND_DISABLE_FIXED_POSITIONS");
     const QString exeName = ExecutableFileName(argv[0]);
     // No application display name: Qt would append it to every window title ("Ver情報 — …").
     // Captions are given explicitly instead.

@@ -787,9 +787,19 @@ void TF_main::setVisible(bool visible) {
     if (visible && !isVisible()) {
         winId();  // the native window must exist to carry the hint before it is mapped
         if (!placementChecked_) windowHandle()->installEventFilter(this);
+        if (!panelAsked_) {
+            panelAsked_ = true;
+            panel_ = shell_.PlaceAsPanel(this);
+        }
         shell_.SkipTaskbar(this);
     }
     kit::TForm::setVisible(visible);
+}
+
+bool TF_main::BeginWindowMove() {
+    // A Wayland panel has no window manager to move it: the desktop moves it for the bar.
+    if (panel_ && shell_.BeginPanelMove(this)) return true;
+    return kit::TForm::BeginWindowMove();
 }
 
 void TF_main::moveEvent(QMoveEvent* e) {

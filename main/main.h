@@ -141,6 +141,7 @@ class TF_main : public kit::TForm {
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
+    bool BeginWindowMove() override;
 
   private:
     // Where the user cannot take hold of the bar (less than 10 × 8 pixels of its drag area on
@@ -208,8 +209,10 @@ class TF_main : public kit::TForm {
     int count_ = 0;           // the stored count the last build read
     bool listPending_ = false;  // the file's list changed while the menu was open
     bool placementChecked_ = false;
-    QElapsedTimer shown_;             // since the bar was first exposed
-    bool iconsToCheck_ = false;       // the first build drew remembered icons
+    bool panelAsked_ = false;    // the desktop was asked to make the bar a panel, at its first show
+    bool panel_ = false;         // and it did: the bar is a Wayland layer surface
+    QElapsedTimer shown_;        // since the bar was first exposed
+    bool iconsToCheck_ = false;  // the first build drew remembered icons
     std::vector<QAction*> pictured_;  // menu items whose pictures are not loaded yet
     int markIndex_ = 0;               // the keyboard's mark: starts on the first button
     bool markShown_ = false;          // shown once a key has been pressed

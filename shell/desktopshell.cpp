@@ -7,9 +7,11 @@
 #include "shell/launch/startupnotify.h"
 #include "shell/tray/trayicon.h"
 #include "shell/watch/desktopwatch.h"
+#include "shell/wayland/layershell.h"
 #include "shell/x11/x11windowhints.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -83,6 +85,17 @@ void TDesktopShell::TrayRemove() {
 }
 
 void TDesktopShell::SkipTaskbar(QWidget* window) { TX11WindowHints::SkipTaskbarAndPager(window); }
+
+bool TDesktopShell::PlaceAsPanel(QWidget* window) {
+    if (QGuiApplication::platformName() != QLatin1String("wayland") || !OffersLayerShell())
+        return false;
+    panel_ = new TLayerPlacement(window);
+    return true;
+}
+
+bool TDesktopShell::BeginPanelMove(QWidget* window) {
+    return panel_ && panel_->parent() == window && panel_->BeginMove();
+}
 
 void TDesktopShell::Watch(const QStringList& targets, const QString& settingsFile) {
     if (!watch_) {

@@ -1,7 +1,7 @@
 // TDesktopShell: TShell on the freedesktop desktop: the icon theme and shared MIME database for
-// icons; every launch spawned by the bar (the default application from the MIME association
-// files, desktop entries read by the bar; GIO only for terminal and D-Bus entries); Qt's file
-// dialogs; the XDG autostart folder; the tray icon (XEmbed or StatusNotifierItem); X11 hints.
+// icons; every launch spawned by the bar (the application GIO chooses; GIO's own launch only for
+// terminal and D-Bus entries); Qt's file dialogs; the XDG autostart folder; the tray icon (XEmbed
+// or StatusNotifierItem); X11 hints or a Wayland layer surface; watches on what the bar shows.
 #pragma once
 
 #include "shell/icons/fileicons.h"
@@ -15,6 +15,7 @@ namespace shell {
 class TFilePicker;
 class TTrayIcon;
 class TDesktopWatch;
+class TLayerPlacement;
 
 class TDesktopShell : public TShell {
   public:
@@ -34,6 +35,8 @@ class TDesktopShell : public TShell {
     void TrayAdd(const QIcon& icon, const QString& tip, QMenu* menu) override;
     void TrayRemove() override;
     void SkipTaskbar(QWidget* window) override;
+    bool PlaceAsPanel(QWidget* window) override;
+    bool BeginPanelMove(QWidget* window) override;
     void Watch(const QStringList& targets, const QString& settingsFile) override;
     bool FollowIconTheme() override;
 
@@ -42,7 +45,8 @@ class TDesktopShell : public TShell {
     QTimer saveIcons_;              // keeps the icons for the next start, once drawing has settled
     QPointer<TFilePicker> picker_;  // made at the first pick, owned by that pick's owner
     TTrayIcon* tray_ = nullptr;
-    TDesktopWatch* watch_ = nullptr;  // made at the first Watch, after the first paint
+    TDesktopWatch* watch_ = nullptr;   // made at the first Watch, after the first paint
+    QPointer<TLayerPlacement> panel_;  // the window PlaceAsPanel made a layer surface
 };
 
 }  // namespace shell

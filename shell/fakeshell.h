@@ -78,6 +78,8 @@ class TFakeShell : public TShell {
     void TrayAdd(const QIcon& icon, const QString& tip, QMenu* menu) override;
     void TrayRemove() override;
     void SkipTaskbar(QWidget*) override { ++skipTaskbarCalls; }
+    bool PlaceAsPanel(QWidget*) override { return false; }
+    bool BeginPanelMove(QWidget*) override { return false; }
 };
 
 }  // namespace shell

@@ -74,6 +74,18 @@ class TShell {
     // Keeps a top-level window out of taskbars and pagers; call before every show.
     virtual void SkipTaskbar(QWidget* window) = 0;
 
+    // Makes `window` a panel of the desktop where the display places windows only so (a Wayland
+    // compositor with the layer shell): it then stays above ordinary windows at the position the
+    // program gives it, which follows every move. Call once, before its first show. True when it
+    // is such a panel; elsewhere the window is an ordinary one and nothing changes.
+    virtual bool PlaceAsPanel(QWidget* window) = 0;
+
+    // Starts moving a window that PlaceAsPanel made a panel with the mouse, as a window manager
+    // moves a window dragged by its title: it follows the pointer until the left button is
+    // released. False where that cannot be done (not a panel; a compositor without relative
+    // pointer motion).
+    virtual bool BeginPanelMove(QWidget* window) = 0;
+
     // Watches what the bar shows for changes made while it runs, in place of what was watched
     // before: the folders holding `targets` (desktop entry targets themselves too), the icon
     // theme's folders and `settingsFile`. Changes come through OnDesktopChange once they have

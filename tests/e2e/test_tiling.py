@@ -12,6 +12,7 @@ import time
 import unittest
 
 from harness import BINARY, DesktopTestCase, wait_for, TIMEOUT
+from test_wayland import built_with_layer_shell
 
 NOBODY = 65534
 
@@ -113,6 +114,10 @@ class SwayTest(unittest.TestCase, BarSteps):
                    "WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman",
                    "WLR_LIBINPUT_NO_DEVICES": "1", "LANG": "C.UTF-8",
                    "DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent/hopscoot-test-no-bus"}
+        # A bar built with the layer shell is a native panel on sway (test_wayland); here it is
+        # the XWayland window it is on compositors without one.
+        if built_with_layer_shell():
+            cls.env["QT_QPA_PLATFORM"] = "xcb"
         cls.sway = subprocess.Popen(cls.as_nobody(["sway", "-c", config]), env=cls.env,
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                     start_new_session=True)

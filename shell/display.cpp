@@ -1,5 +1,8 @@
-// Display probes: an X connection, and a connect to the Wayland compositor's socket.
-#include "shell/x11/display.h"
+// Display probes: the compositor's layer shell, an X connection, and a connect to the Wayland
+// compositor's socket.
+#include "shell/display.h"
+
+#include "shell/wayland/layershell.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -52,6 +55,8 @@ DisplayChoice ChooseDisplay() {
     const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
     const bool wantsX = chosen.startsWith("xcb"), wantsWayland = chosen.startsWith("wayland");
     if (!chosen.isEmpty() && !wantsX && !wantsWayland) return {chosen, {}};
+    if (!wantsX && OffersLayerShell())
+        return {wantsWayland ? chosen : QByteArray("wayland"), {}, true};
     if (!wantsWayland && XAnswers()) return {wantsX ? chosen : QByteArray("xcb"), {}};
     if (!wantsX && WaylandAnswers()) return {wantsWayland ? chosen : QByteArray("wayland"), {}};
 

@@ -13,11 +13,14 @@ struct DisplayChoice {
     QByteArray platform;
     // When `platform` is empty: one line naming the display that could not be opened.
     QString problem;
+    // Wayland with the compositor's layer shell: the bar is a panel the program places itself.
+    bool layerShell = false;
 };
 
-// X first (through XWayland in a Wayland session: only there can the bar be put at its stored
-// position), then Wayland. A QT_QPA_PLATFORM of "xcb" or "wayland" is checked the same way;
-// any other value (offscreen, vnc, ...) is taken as it is.
+// Wayland where the compositor offers the layer shell (and the program is built with it): there
+// the bar places itself natively. Otherwise X first (through XWayland in a Wayland session: only
+// there can the bar be put at its stored position), then Wayland. A QT_QPA_PLATFORM of "xcb" or
+// "wayland" is checked the same way; any other value (offscreen, vnc, ...) is taken as it is.
 DisplayChoice ChooseDisplay();
 
 }  // namespace shell
