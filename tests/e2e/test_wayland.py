@@ -125,6 +125,24 @@ class LayerShellTest(unittest.TestCase):
                              capture_output=True, text=True).stdout
         return "Hopscoot" in out
 
+    @unittest.skipUnless(shutil.which("wtype"), "no wtype")
+    def test_after_a_click_on_the_strip_the_keys_reach_the_bar(self):
+        work = tempfile.mkdtemp(prefix="work-", dir=self.root)
+        os.chown(work, NOBODY, NOBODY)
+        script, launched = os.path.join(work, "note.sh"), os.path.join(work, "launched")
+        with open(script, "w") as f:
+            f.write(f"#!/bin/sh\ntouch '{launched}'\n")
+        os.chmod(script, 0o755)
+        self.start("[POSITION]\ntop=200\nleft=300\n[BUTTON]\ncount=1\n"
+                   f"[OnClick]\nBTN1={script}\n[Button_Name]\nBTN1=note\n")
+        self.wait_rect((300, 200, 101, 53))
+        self.pointer_do("move 320 207", "down", "up")
+        # A virtual keyboard of wtype's: Right puts the mark on the first button, Enter launches
+        # it, as on X11.
+        subprocess.run(as_nobody(["wtype", "-s", "300", "-k", "Right", "-s", "100", "-k",
+                                  "Return"]), env=self.env, timeout=TIMEOUT, check=True)
+        wait_for(lambda: os.path.exists(launched), what="the button launched by Enter")
+
     def test_the_stored_place_is_a_place_on_the_output_under_it(self):
         for left, top, rect in [
                 (300, 200, (300, 200, 101, 53)),
