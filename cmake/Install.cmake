@@ -76,9 +76,17 @@ through pickers or by dropping them on the bar, reordered by dragging and
 removed from its menu. It keeps an icon in the notification area and can start
 at login.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# What dpkg-shlibdeps cannot see: plugins and data the program loads at run time.
+# What dpkg-shlibdeps cannot see: plugins and data the program loads at run time. Qt's SVG icon
+# engine (for SVG icon themes) is in libqt6svg6 on Debian 12 and in qt6-svg-plugins on Debian 13:
+# the package that holds it here is named.
+set(svg_engine "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS}/iconengines/libqsvgicon.so")
+execute_process(COMMAND dpkg-query -S "${svg_engine}" OUTPUT_VARIABLE svg_package ERROR_QUIET)
+string(REGEX REPLACE "[:,].*" "" svg_package "${svg_package}")
+if(NOT svg_package)
+  set(svg_package libqt6svg6)
+endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, qt6-wayland, libqt6svg6, fonts-ipafont-gothic, adwaita-icon-theme, shared-mime-info")
+    "qt6-qpa-plugins, qt6-wayland, ${svg_package}, fonts-ipafont-gothic, adwaita-icon-theme, shared-mime-info")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-gtk-platformtheme, qt6-translations-l10n")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -38,6 +38,21 @@ class PackageTest(unittest.TestCase):
         self.assertEqual(tags, [])
         self.assertEqual(done.returncode, 0, done.stderr)
 
+    def test_it_depends_on_the_packages_of_the_plugins_it_loads(self):
+        # dpkg-shlibdeps sees the linked libraries, not what Qt loads at run time: the platforms,
+        # and the SVG icon engine, whose package differs between releases.
+        depends = subprocess.run(["dpkg-deb", "-f", DEB, "Depends"], capture_output=True,
+                                 text=True, check=True).stdout
+        named = {d.split()[0] for d in depends.replace("|", ",").split(",") if d.strip()}
+        plugins = subprocess.run(["qtpaths6", "--plugin-dir"], capture_output=True,
+                                 text=True).stdout.strip() or "/usr/lib/x86_64-linux-gnu/qt6/plugins"
+        for plugin in ("platforms/libqxcb.so", "platforms/libqwayland-generic.so",
+                       "iconengines/libqsvgicon.so"):
+            owner = subprocess.run(["dpkg-query", "-S", os.path.join(plugins, plugin)],
+                                   capture_output=True, text=True).stdout.split(":")[0]
+            with self.subTest(plugin):
+                self.assertIn(owner, named)
+
     def test_the_desktop_entry_and_metadata_validate(self):
         entry = self.unpacked("usr/share/applications/hopscoot.desktop")
         done = subprocess.run(["desktop-file-validate", entry], capture_output=True, text=True)
