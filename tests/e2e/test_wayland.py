@@ -143,6 +143,18 @@ class LayerShellTest(unittest.TestCase):
                                   "Return"]), env=self.env, timeout=TIMEOUT, check=True)
         wait_for(lambda: os.path.exists(launched), what="the button launched by Enter")
 
+    @unittest.skipUnless(shutil.which("wtype"), "no wtype")
+    def test_a_right_click_opens_the_menu_beside_the_panel(self):
+        bar = self.start("[POSITION]\ntop=200\nleft=300\n[BUTTON]\ncount=3\n")
+        self.wait_rect((300, 200, 101, 53))
+        self.pointer_do("move 320 207", "rdown", "rup")
+        # The menu is a popup of the layer surface: drawn beside it, below the pointer.
+        wait_for(lambda: (self.bar_rect() or (0, 0, 0, 0))[3] > 53 + 50,
+                 what=f"the menu (the drawn area is {self.bar_rect()})")
+        subprocess.run(as_nobody(["wtype", "-s", "300", "-k", "z"]), env=self.env,
+                       timeout=TIMEOUT, check=True)  # 閉じる(Z)
+        self.assertEqual(bar.wait(TIMEOUT), 0)
+
     def test_the_stored_place_is_a_place_on_the_output_under_it(self):
         for left, top, rect in [
                 (300, 200, (300, 200, 101, 53)),

@@ -4,6 +4,7 @@
 // compositor has processed it:
 //   move X Y      the cursor to (X, Y) of the output, whose size is given as arguments
 //   down | up     the left button
+//   rdown | rup   the right button
 // Usage: virtual_pointer WIDTH HEIGHT
 #include <linux/input-event-codes.h>
 #include <wayland-client.h>
@@ -89,10 +90,11 @@ int main(int argc, char** argv) {
             std::cin >> x >> y;
             wl_proxy_marshal_flags(pointer, kMotionAbsolute, nullptr, 1, 0, Now(), x, y, width,
                                    height);
-        } else if (command == "down" || command == "up") {
-            wl_proxy_marshal_flags(pointer, kButton, nullptr, 1, 0, Now(), BTN_LEFT,
-                                   command == "down" ? WL_POINTER_BUTTON_STATE_PRESSED
-                                                     : WL_POINTER_BUTTON_STATE_RELEASED);
+        } else if (command == "down" || command == "up" || command == "rdown" || command == "rup") {
+            const bool down = command == "down" || command == "rdown";
+            wl_proxy_marshal_flags(
+                pointer, kButton, nullptr, 1, 0, Now(), command[0] == 'r' ? BTN_RIGHT : BTN_LEFT,
+                down ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
         } else {
             std::cout << "unknown command " << command << std::endl;
             continue;
