@@ -87,6 +87,18 @@ class Desktop:
         # Generous: a window manager's first start on a busy machine can take a while.
         wait_for(lambda: self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").find("window id") >= 0,
                  timeout=30, what=wm)
+        # The manager announces itself before it is done starting (openbox loads its theme and
+        # fonts after, seconds on a machine whose font caches are cold): ready is when it
+        # manages a window.
+        probe = self._spawn(["xmessage", "-name", "hopscoot-wm-probe", "probe"])
+        try:
+            def managed():
+                wins = self.x("xdotool", "search", "--classname", "hopscoot-wm-probe").split()
+                return wins and "window state" in self.x("xprop", "-id", wins[0], "WM_STATE")
+            wait_for(managed, timeout=30, what=f"{wm} managing a window")
+        finally:
+            probe.kill()
+            probe.wait()
 
     def start_tray(self):
         self.procs.append(self._spawn(["trayer", "--edge", "bottom", "--align", "right",
@@ -197,8 +209,9 @@ class Session:
             wins = wait_for(lambda: self.windows(proc.pid), timeout,
                             what=f"bar of pid {proc.pid}")
         except AssertionError as e:
+            tree = self.x("xwininfo", "-root", "-children")
             raise AssertionError(f"{e}; exit status {proc.poll()}; its output:\n"
-                                 f"{self.output(proc)}") from None
+                                 f"{self.output(proc)}\nthe windows:\n{tree}") from None
         return wins[0]
 
     def output(self, proc):
