@@ -789,7 +789,7 @@ void TF_main::setVisible(bool visible) {
         if (!placementChecked_) windowHandle()->installEventFilter(this);
         if (!panelAsked_) {
             panelAsked_ = true;
-            panel_ = shell_.PlaceAsPanel(this);
+            shell_.PlaceAsPanel(this);
         }
         shell_.SkipTaskbar(this);
     }
@@ -798,7 +798,7 @@ void TF_main::setVisible(bool visible) {
 
 bool TF_main::BeginWindowMove() {
     // A Wayland panel has no window manager to move it: the desktop moves it for the bar.
-    if (panel_ && shell_.BeginPanelMove(this)) return true;
+    if (shell_.BeginPanelMove(this)) return true;
     return kit::TForm::BeginWindowMove();
 }
 

@@ -210,7 +210,6 @@ class TF_main : public kit::TForm {
     bool listPending_ = false;  // the file's list changed while the menu was open
     bool placementChecked_ = false;
     bool panelAsked_ = false;    // the desktop was asked to make the bar a panel, at its first show
-    bool panel_ = false;         // and it did: the bar is a Wayland layer surface
     QElapsedTimer shown_;        // since the bar was first exposed
     bool iconsToCheck_ = false;  // the first build drew remembered icons
     std::vector<QAction*> pictured_;  // menu items whose pictures are not loaded yet

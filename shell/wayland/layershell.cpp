@@ -122,7 +122,8 @@ bool TLayerPlacement::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Move:
             if (watched != window_) break;
             SetMargins(window_->pos());
-            if (!moving_ && output_ != QGuiApplication::screenAt(window_->geometry().center()))
+            if (QScreen* under = QGuiApplication::screenAt(window_->geometry().center());
+                !moving_ && under && under != output_)
                 QTimer::singleShot(0, this, [this] { FollowOutput(); });
             break;
         case QEvent::MouseButtonRelease:
